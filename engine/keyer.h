@@ -1,0 +1,60 @@
+// Keys one character at a time: prints its echo at the cursor, then plays
+// its elements and gaps through the tone service. Every mode sends Morse
+// through here.
+//
+// Rhythm, in dits, with s = spacingFactor and c = charGapFactor: a dit 1, a
+// dah 3, the silence after every element 1 (the last one included), then the
+// character gap 3 * s * c. A blank keys only a character gap, so words stand
+// 1 + 6 * s * c apart. Each call returns as soon as its last silence has
+// started, so the echo of a character shows ahead of its own sound.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/code_table.h"
+#include "engine/settings.h"
+#include "platform/pc.h"
+
+namespace tonelark {
+
+class Keyer {
+ public:
+  // Prints text at the cursor in the colours in force, without a line end.
+  using Echo = std::function<void(std::string_view)>;
+
+  // All references must outlive the keyer; the values are read at each call.
+  Keyer(Speaker& speaker, const CodeTables& tables, const Settings& settings, const Timing& timing,
+        Echo echo);
+
+  // Keys the character in `keyChar`. Not in the table: prints a blank and
+  // keys a character gap. A prosign substitute, or the empty text, is
+  // replaced in `keyChar` by its label (" BT ", or " ") before it is
+  // printed. Raises error 5 when the tone service refuses a tone.
+  void SendChar(std::string& keyChar);
+
+  // Keys table entry `entry` (1-45), printing `keyChar` unchanged.
+  void SendCode(int entry, const std::string& keyChar);
+
+  // SendChar for each character of `text` in turn, through `keyChar`.
+  void SendText(std::string_view text, std::string& keyChar);
+
+ private:
+  void KeyElements(int entry);
+  void CharacterGap();
+
+  Speaker& speaker_;
+  const CodeTables& tables_;
+  const Settings& settings_;
+  const Timing& timing_;
+  Echo echo_;
+};
+
+// The rising and falling sweeps that mark a screen or window opening and
+// closing: 18 tones of 0.12 ticks each. Each returns when its last tone has
+// started.
+void SweepUp(Speaker& speaker);
+void SweepDown(Speaker& speaker);
+
+}  // namespace tonelark

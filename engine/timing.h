@@ -1,0 +1,28 @@
+// The dit length from the speed.
+//
+// The classic reference word PARIS is 50 dit lengths, so at w words per
+// minute a dit lasts 60 / (50 w) = 1.2 / w seconds, which is 1.2 * 18.2 / w =
+// 21.84 / w clock ticks. The trainer uses 20.55 / w, a little shorter, and
+// then shortens it further by a factor per speed bracket, so that the slow
+// speeds, where the ear waits longest, sound brisker. The character gap
+// (3 dits, times spacing / 10 and the file's charGapFactor) and the word gap
+// (one more character gap) are added on top of the 1-dit silence that
+// follows every element.
+#pragma once
+
+namespace tonelark {
+
+inline constexpr float kDitTicksAtOneWpm = 20.55f;
+
+// The factor of the speed bracket of `speedWpm`: 28 and above 1; below 8
+// 0.7; below 13 0.82; below 17 0.85; below 24 0.91; below 28 0.96.
+float SpeedBracketFactor(float speedWpm);
+
+// Multiplies `ditTicks` by the bracket factor. Apply exactly once to a
+// freshly computed 20.55 / speedWpm.
+void AdjustDitForSpeed(float& ditTicks, float speedWpm);
+
+// 20.55 / speedWpm with the bracket factor applied.
+float DitTicksForSpeed(float speedWpm);
+
+}  // namespace tonelark

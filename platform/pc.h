@@ -1,0 +1,147 @@
+// The PC that the program runs on, behind one small interface: the Screen,
+// the keyboard, the single-tone speaker, the clock and the disk. The program
+// gets one `Pc` and never learns which back end stands behind it; only app/
+// and tests/ name a concrete one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/basic_error.h"
+#include "platform/screen.h"
+
+namespace tonelark {
+
+// The keyboard buffer. Keys typed while the program is busy are kept, in
+// order, until read.
+class Keys {
+ public:
+  virtual ~Keys() = default;
+
+  // Does not block. "" when no key waits; one CP437 character for an ordinary
+  // key (Enter "\r", Backspace "\b", Tab "\t", Esc "\x1b", Ctrl-A..Z 1..26);
+  // "\0" + scan code for an extended key (Home 71, Up 72, PgUp 73, Left 75,
+  // Right 77, End 79, Down 80, PgDn 81, Ins 82, Del 83, F1-F10 59-68).
+  virtual std::string Poll() = 0;
+
+  // Does not block. True when Poll() would return a key; nothing is taken.
+  virtual bool KeyWaiting() = 0;
+
+  // Told that the program is about to wait for nothing but a key. Throws
+  // InputEnded when no key can ever come (the terminal closed; a simulated
+  // script that has run out). Does not block.
+  virtual void AwaitKey() = 0;
+};
+
+// Time. Every wait of the program goes through SleepUntil, which is what lets
+// a simulated PC run a long session in moments.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+
+  // Seconds since the PC started; never goes back.
+  virtual double Now() const = 0;
+
+  // Seconds since local midnight, for seeding the random numbers.
+  virtual double SecondsSinceMidnight() const = 0;
+
+  // Blocks until Now() >= deadline; returns at once for a deadline that has
+  // passed. While asleep the PC keeps its devices going (the screen is shown,
+  // typed keys are gathered). May throw ProgramStop.
+  virtual void SleepUntil(double deadline) = 0;
+};
+
+// One square tone at a time.
+class Speaker {
+ public:
+  static constexpr double kTicksPerSecond = 18.2;
+
+  virtual ~Speaker() = default;
+
+  // The tone service. `hz` is taken to the nearest whole hertz, halves to
+  // even. 0 Hz is a silence of `ticks`; 37 to 32767 Hz sounds. ticks == 0
+  // stops any sound at once and does not wait. Otherwise waits until the
+  // previous tone has ended, starts this one and returns at once, so the
+  // program is at most one tone ahead of the sound. Raises error 5 before
+  // anything plays for 1-36 Hz, negative or above 32767 Hz, negative ticks or
+  // 65536 ticks and more.
+  void Tone(double hz, double ticks);
+
+ protected:
+  // The checked request: hz is 0 or 37..32767, 0 <= ticks < 65536.
+  // Same blocking rules as Tone().
+  virtual void Play(int hz, double ticks) = 0;
+};
+
+// A file open for reading, as a stream of bytes.
+class InFile {
+ public:
+  virtual ~InFile() = default;
+  // The next byte without taking it, or -1 at the end of the file.
+  virtual int Peek() = 0;
+  // The next byte, or -1 at the end of the file.
+  virtual int Get() = 0;
+};
+
+// A file open for writing. Every Write reaches the disk before it returns,
+// so a crash or a full disk loses nothing already written.
+class OutFile {
+ public:
+  virtual ~OutFile() = default;
+  // Raises BasicError (61 disk full, ...) on failure.
+  virtual void Write(std::string_view bytes) = 0;
+  // Raises BasicError on failure. Closing twice does nothing.
+  virtual void Close() = 0;
+};
+
+struct DirEntry {
+  std::string name;
+  bool is_directory = false;
+};
+
+// Files in the current folder, with the semantics of the system these files
+// come from: names match without regard to case, a rename never overwrites,
+// text lines are written with CR LF. Every failure is a BasicError.
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // 53 when missing, 52 for an empty name, 64 for a name that cannot be a
+  // file name, 76 when a folder on the way is missing, 70 when refused.
+  virtual std::unique_ptr<InFile> OpenRead(const std::string& name) = 0;
+
+  // Creates the file, or empties the one that matches the name in any case.
+  virtual std::unique_ptr<OutFile> Create(const std::string& name) = 0;
+
+  // Renames `from` (matched in any case) to `to`. 58 when `to` exists in any
+  // case, and then nothing is touched; 53 when `from` is missing.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+
+  // Puts `from` in the place of `to` in one step, replacing it (used to save
+  // the settings without ever leaving a half-written file).
+  virtual void Replace(const std::string& from, const std::string& to) = 0;
+
+  // Entries of the current folder, sorted by name without regard to case;
+  // names starting with "." are left out.
+  virtual std::vector<DirEntry> List() = 0;
+
+  // The current folder as the learner should read it.
+  virtual std::string CurrentPath() = 0;
+
+  // Free bytes on the current folder's file system.
+  virtual std::uint64_t FreeBytes() = 0;
+};
+
+// The whole PC, handed to the program as one object.
+struct Pc {
+  Screen& screen;
+  Keys& keys;
+  Speaker& speaker;
+  Clock& clock;
+  Disk& disk;
+};
+
+}  // namespace tonelark

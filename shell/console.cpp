@@ -1,0 +1,241 @@
+#include "shell/console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "shell/number_text.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr double kKeyPollSeconds = 0.001;
+constexpr std::size_t kLineMax = 255;
+constexpr char kRedoFromStart[] = "Redo from start";
+constexpr int kBeepHz = 800;
+constexpr double kBeepTicks = 0.25 * Speaker::kTicksPerSecond;
+constexpr double kBeepGapTicks = 1;
+
+bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }
+
+}  // namespace
+
+Console::Console(Pc& pc) : pc_(pc) {}
+
+void Console::Color(int fg, int bg) {
+  if (fg < 0 || fg > 31 || bg < 0 || bg > 7) {
+    throw BasicError(kIllegalFunctionCall);
+  }
+  fg_ = fg;
+  bg_ = bg;
+}
+
+std::uint8_t Console::attr() const {
+  const int blink = fg_ > 15 ? 0x80 : 0;
+  return static_cast<std::uint8_t>(blink | (bg_ << 4) | (fg_ & 15));
+}
+
+void Console::Cls() {
+  const Cell blank{' ', attr()};
+  for (int r = region_top_; r <= region_bottom_; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      pc_.screen.Set(r, c, blank);
+    }
+  }
+  row_ = region_top_;
+  col_ = 1;
+  SyncCursor();
+}
+
+void Console::ViewPrint(int top, int bottom) {
+  if (top < 1 || bottom > Screen::kRows || top > bottom) {
+    throw BasicError(kIllegalFunctionCall);
+  }
+  region_top_ = top;
+  region_bottom_ = bottom;
+  row_ = top;
+  col_ = 1;
+  SyncCursor();
+}
+
+void Console::ViewPrintReset() { ViewPrint(1, Screen::kRows); }
+
+void Console::Locate(int row, int col) {
+  if (row < 1 || row > Screen::kRows || col < 1 || col > Screen::kCols) {
+    throw BasicError(kIllegalFunctionCall);
+  }
+  row_ = row;
+  col_ = col;
+  SyncCursor();
+}
+
+void Console::LocateRow(int row) { Locate(row, col_ > Screen::kCols ? Screen::kCols : col_); }
+
+void Console::SyncCursor() {
+  pc_.screen.SetCursor(row_, col_ > Screen::kCols ? Screen::kCols : col_);
+}
+
+void Console::ScrollRegion() {
+  for (int r = region_top_; r < region_bottom_; ++r) {
+    for (int c = 1; c <= Screen::kCols; ++c) {
+      pc_.screen.Set(r, c, pc_.screen.At(r + 1, c));
+    }
+  }
+  const Cell blank{' ', attr()};
+  for (int c = 1; c <= Screen::kCols; ++c) {
+    pc_.screen.Set(region_bottom_, c, blank);
+  }
+}
+
+void Console::NewLine() {
+  col_ = 1;
+  if (row_ == region_bottom_) {
+    ScrollRegion();
+  } else if (row_ < Screen::kRows) {
+    ++row_;
+  }
+  SyncCursor();
+}
+
+void Console::PutGlyph(std::uint8_t glyph) {
+  // A line that filled column 80 wraps only when more text follows, so a
+  // full line followed by a line end gives no empty line.
+  if (col_ > Screen::kCols) {
+    NewLine();
+  }
+  pc_.screen.Set(row_, col_, Cell{glyph, attr()});
+  ++col_;
+  SyncCursor();
+}
+
+void Console::Print(std::string_view text) {
+  for (char ch : text) {
+    PutGlyph(static_cast<std::uint8_t>(ch));
+  }
+}
+
+void Console::PrintLine(std::string_view text) {
+  Print(text);
+  NewLine();
+}
+
+std::string Console::Inkey() { return pc_.keys.Poll(); }
+
+std::string Console::WaitKey(const std::function<void()>& on_poll) {
+  pc_.screen.ShowCursor(true);
+  for (;;) {
+    std::string key = pc_.keys.Poll();
+    if (key.empty()) {
+      pc_.keys.AwaitKey();
+      key = pc_.keys.Poll();
+    }
+    if (on_poll) {
+      on_poll();
+    }
+    if (!key.empty()) {
+      pc_.screen.ShowCursor(false);
+      return key;
+    }
+    pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
+  }
+}
+
+bool Console::WaitSecondsOrKey(double seconds) {
+  const double deadline = pc_.clock.Now() + seconds;
+  for (;;) {
+    if (pc_.keys.KeyWaiting()) {
+      return true;
+    }
+    const double now = pc_.clock.Now();
+    if (now >= deadline) {
+      return false;
+    }
+    pc_.clock.SleepUntil(std::min(deadline, now + kKeyPollSeconds));
+  }
+}
+
+std::string Console::ReadLine() {
+  std::string line;
+  // Where each typed character stands, so Backspace can take it back even
+  // across a wrap or a scroll.
+  struct Spot {
+    int row, col;
+  };
+  std::vector<Spot> spots;
+  auto erase_last = [&] {
+    const Spot spot = spots.back();
+    spots.pop_back();
+    line.pop_back();
+    pc_.screen.Set(spot.row, spot.col, Cell{' ', attr()});
+    row_ = spot.row;
+    col_ = spot.col;
+    SyncCursor();
+  };
+  for (;;) {
+    const std::string key = WaitKey();
+    if (IsExtendedKey(key)) {
+      continue;
+    }
+    const char ch = key[0];
+    if (ch == '\r') {
+      NewLine();
+      return line;
+    }
+    if (ch == '\b') {
+      if (!line.empty()) {
+        erase_last();
+      }
+      continue;
+    }
+    if (ch == '\x1b') {
+      while (!line.empty()) {
+        erase_last();
+      }
+      continue;
+    }
+    if (line.size() >= kLineMax) {
+      continue;
+    }
+    if (col_ > Screen::kCols) {
+      if (row_ == region_bottom_) {
+        // The wrap scrolls the region: what is typed moves up a row.
+        for (Spot& spot : spots) {
+          --spot.row;
+        }
+      }
+      NewLine();
+    }
+    spots.push_back(Spot{row_, col_});
+    PutGlyph(static_cast<std::uint8_t>(ch));
+    line += ch;
+  }
+}
+
+std::string Console::LineInput(std::string_view prompt) {
+  Print(prompt);
+  Print("? ");
+  return ReadLine();
+}
+
+std::string Console::LineInputPlain() { return ReadLine(); }
+
+float Console::InputNumber(std::string_view prompt) {
+  for (;;) {
+    const std::string typed = LineInput(prompt);
+    if (const std::optional<float> value = ParseNumber(typed)) {
+      return *value;
+    }
+    PrintLine(kRedoFromStart);
+  }
+}
+
+void Console::Beep() {
+  pc_.speaker.Tone(kBeepHz, kBeepTicks);
+  pc_.speaker.Tone(0, kBeepGapTicks);
+}
+
+double Console::Timer() const { return pc_.clock.SecondsSinceMidnight(); }
+
+}  // namespace tonelark
