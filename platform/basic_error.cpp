@@ -13,6 +13,7 @@ constexpr CodeText kMessages[] = {
     {kIllegalFunctionCall, "Illegal function call"},
     {kBadFileNameOrNumber, "Bad file name or number"},
     {kFileNotFound, "File not found"},
+    {kFileAlreadyOpen, "File already open"},
     {kFileAlreadyExists, "File already exists"},
     {kDiskFull, "Disk full"},
     {kInputPastEnd, "Input past end of file"},

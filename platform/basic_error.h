@@ -11,6 +11,7 @@ enum ErrorCode : int {
   kIllegalFunctionCall = 5,
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
   kFileAlreadyExists = 58,
   kDiskFull = 61,
   kInputPastEnd = 62,

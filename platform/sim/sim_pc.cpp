@@ -7,10 +7,22 @@ namespace tonelark {
 SimClock::SimClock(double start_of_day_seconds) : start_of_day_(start_of_day_seconds) {}
 
 void SimClock::SleepUntil(double deadline) {
+  while (!alarms_.empty() && alarms_.front().due <= deadline) {
+    Alarm alarm = std::move(alarms_.front());
+    alarms_.erase(alarms_.begin());
+    now_ = std::max(now_, alarm.due);
+    alarm.action();
+  }
   if (deadline > limit_) {
     throw SimTimeLimit();
   }
   now_ = std::max(now_, deadline);
+}
+
+void SimClock::At(double seconds, std::function<void()> action) {
+  auto after = std::upper_bound(alarms_.begin(), alarms_.end(), seconds,
+                                [](double t, const Alarm& alarm) { return t < alarm.due; });
+  alarms_.insert(after, Alarm{seconds, std::move(action)});
 }
 
 std::vector<std::string> SplitKeys(std::string_view script) {

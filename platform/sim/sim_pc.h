@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -33,10 +34,20 @@ class SimClock : public Clock {
 
   void set_limit(double seconds) { limit_ = seconds; }
 
+  // Runs `action` once, when virtual time first reaches `seconds` (for a
+  // test to look at the screen at that moment).
+  void At(double seconds, std::function<void()> action);
+
  private:
+  struct Alarm {
+    double due;
+    std::function<void()> action;
+  };
+
   double start_of_day_;
   double now_ = 0;
   double limit_ = 4 * 3600.0;
+  std::vector<Alarm> alarms_;  // sorted by due time
 };
 
 // Scripted keys. A script is a text of keys: each byte is an ordinary key,

@@ -1,0 +1,64 @@
+# make run   - set up, build and start Tonelark in practice/
+# make test  - set up, build and run every test, plain and under the sanitizers
+#
+# Set-up installs the Debian packages the build needs (with apt-get when run
+# as root; otherwise it prints the one apt-get line to run and stops).
+
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+
+PACKAGES = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
+           libgtest-dev libgmock-dev googletest tmux
+
+.PHONY: all run test setup build build-asan unit-tests asan-tests lint clean
+
+all: build
+
+setup:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "Tonelark needs these Debian packages. Please run:"; \
+	    echo "  sudo apt-get install -y$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+$(BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/CMakeCache.txt: | setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTONELARK_SANITIZE=ON
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: setup $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tonelark_tests
+
+run: build
+	@mkdir -p practice
+	@for f in data/*; do [ -e "practice/$$(basename $$f)" ] || cp "$$f" practice/; done
+	cd practice && ../$(BUILD)/tonelark
+
+unit-tests: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+asan-tests: build-asan
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(ASAN_BUILD)/tests/tonelark_tests --gtest_brief=1
+
+lint:
+	scripts/lint.sh
+
+test: lint unit-tests asan-tests
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,95 @@
+// Tonelark's entry: builds the real PC (the terminal, the sound device or a
+// silent stand-in, the current folder as the disk), registers the modes of
+// the main menu, runs start-up and the menu, and restores the terminal on
+// every way out before printing what ended the program, if anything did.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/modes.h"
+#include "platform/audio/speakers.h"
+#include "platform/posix/posix_disk.h"
+#include "platform/terminal/terminal.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+
+namespace tonelark {
+namespace {
+
+// TONELARK_SOUND=off runs silently with the same timing (for tests and for
+// learners who want the screen only).
+std::unique_ptr<Speaker> OpenSpeaker(Clock& clock, std::string& notice) {
+  const char* setting = std::getenv("TONELARK_SOUND");
+  if (setting != nullptr && std::strcmp(setting, "off") == 0) {
+    notice = "Sound is off (TONELARK_SOUND=off).";
+    return MakeSilentSpeaker(clock);
+  }
+  std::string why_not;
+  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not)) {
+    return speaker;
+  }
+  notice = "Sound is off: " + why_not;
+  return MakeSilentSpeaker(clock);
+}
+
+// What to tell the learner about an error that ended the program.
+std::string UntrappedMessage(const BasicError& error, Disk& disk) {
+  std::string message = error.what();
+  if (!error.detail().empty()) {
+    message += "\n" + error.detail() + " is read from the current folder, " + disk.CurrentPath() + ".";
+  }
+  return message;
+}
+
+int Run() {
+  Screen screen;
+  std::string why_not;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(screen, &why_not);
+  if (!terminal) {
+    std::fprintf(stderr, "tonelark: %s\n", why_not.c_str());
+    return 1;
+  }
+  std::string sound_notice;
+  std::unique_ptr<Speaker> speaker = OpenSpeaker(terminal->clock(), sound_notice);
+  PosixDisk disk(".");
+  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Program program(pc);
+  program.soundNotice = sound_notice;
+  RegisterModes(program);
+
+  int status = 0;
+  std::string message;
+  try {
+    StartUp(program);
+    MainMenu(program);
+  } catch (const BasicError& e) {
+    message = UntrappedMessage(e, disk);
+    status = 1;
+  } catch (const SettingsFileError& e) {
+    message = e.what();
+    status = 1;
+  } catch (const FatalError& e) {
+    message = e.what();
+    status = 1;
+  } catch (const ProgramStop& e) {
+    status = 128 + e.signal_number();
+  } catch (const InputEnded&) {
+    message = "The terminal closed.";
+    status = 1;
+  }
+  speaker.reset();  // lets the last tone finish
+  terminal.reset();
+  if (!message.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  }
+  return status;
+}
+
+}  // namespace
+}  // namespace tonelark
+
+int main() { return tonelark::Run(); }

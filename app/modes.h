@@ -1,0 +1,10 @@
+// The modes behind the main menu's items 1 to 8, as far as they are built.
+#pragma once
+
+namespace tonelark {
+
+struct Program;
+
+void RegisterModes(Program& program);
+
+}  // namespace tonelark

@@ -1,0 +1,23 @@
+// The speakers the program runs with: the sound card, or silence that keeps
+// exactly the same timing when there is none (or the learner wants quiet).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace tonelark {
+
+// Opens the default output device at its own rate, mono, low latency, and
+// starts it; the device's start-up messages never reach the terminal. Blocks
+// for at most about half a second. nullptr, with a short reason in
+// `*why_not` (when given), when no device opens and runs. `clock` must
+// outlive the speaker; every wait goes through it.
+std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not);
+
+// Plays nothing, with the timing of a real speaker taken from `clock`, which
+// must outlive it.
+std::unique_ptr<Speaker> MakeSilentSpeaker(Clock& clock);
+
+}  // namespace tonelark

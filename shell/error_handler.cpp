@@ -1,0 +1,82 @@
+#include "shell/error_handler.h"
+
+#include "shell/number_text.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr double kMessageSeconds = 3;
+
+struct MessageWindow {
+  int row, col, width;
+};
+
+constexpr MessageWindow kNarrowWindow{12, 29, 22};
+constexpr MessageWindow kNameWindow{12, 28, 24};
+constexpr MessageWindow kWideWindow{12, 25, 30};
+
+void ErrorTones(Program& p) {
+  p.pc.speaker.Tone(200, 0.4);
+  p.pc.speaker.Tone(140, 0.4);
+}
+
+// Yellow on magenta, single sides with double top and bottom, text centred.
+void ShowMessage(Program& p, const MessageWindow& w, const std::string& text) {
+  int fg = 14;
+  int bg = 5;
+  WindowGuard window(p.windows, w.row, w.col, 3, w.width, WindowKit::ColorAttr(fg, bg), 4, 1, 1);
+  p.windows.WindowPrint(1, text);
+  p.console.WaitSecondsOrKey(kMessageSeconds);
+  window.Remove();
+}
+
+}  // namespace
+
+void OnRunError(Program& p, const BasicError& error) {
+  Console& console = p.console;
+  console.Cls();
+  console.ViewPrintReset();
+  console.Cls();
+  switch (error.code()) {
+    case kFileAlreadyExists:
+      console.Cls();
+      console.Beep();
+      console.Beep();
+      ShowMessage(p, kNarrowWindow, "FILE ALREADY EXISTS");
+      p.nameTaken = true;
+      console.Cls();
+      return;
+    case kFileNotFound:
+      ErrorTones(p);
+      ShowMessage(p, kNarrowWindow, "FILE DOES NOT EXIST");
+      return;
+    case kBadFileNameOrNumber:
+      console.Color(14, 4);
+      console.Cls();
+      ErrorTones(p);
+      ShowMessage(p, kNameWindow, "INCOMPLETE FILE NAME");
+      return;
+    default:
+      ErrorTones(p);
+      ShowMessage(p, kWideWindow, "ERROR " + NumberText(static_cast<float>(error.code())) + " HAS OCCURED");
+      return;
+  }
+}
+
+bool RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
+  p.nameTaken = false;
+  try {
+    p.files.Rename(workingName, newName);
+    return true;
+  } catch (const BasicError& e) {
+    if (e.code() != kFileAlreadyExists) {
+      throw;
+    }
+    OnRunError(p, e);
+    return false;
+  }
+}
+
+}  // namespace tonelark

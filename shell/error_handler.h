@@ -1,0 +1,28 @@
+// The one error handler of the program, and the working-file rename that
+// every file-writing mode shares.
+//
+// A mode that fails with a numbered error ends: the menu loop catches the
+// error, the mode's windows unwind, OnRunError shows its message window for
+// 3 seconds (a key cuts it short and stays for the menu) and the main menu
+// comes back. The one error a mode survives is a rename onto a taken name,
+// which RenameWorkingFile reports itself and then returns to the mode.
+#pragma once
+
+#include <string>
+
+#include "platform/basic_error.h"
+
+namespace tonelark {
+
+struct Program;
+
+// Shows the message window for the error's code. For 58 it also sets
+// `nameTaken` and clears the screen, ready for the mode to go on.
+void OnRunError(Program& program, const BasicError& error);
+
+// Clears `nameTaken` and renames the working file. A taken name is reported
+// by OnRunError (which sets `nameTaken`) and the call returns false, so the
+// mode goes on; every other failure is raised. True when renamed.
+bool RenameWorkingFile(Program& program, const std::string& workingName, const std::string& newName);
+
+}  // namespace tonelark

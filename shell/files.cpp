@@ -1,0 +1,174 @@
+#include "shell/files.h"
+
+#include "shell/number_text.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+
+// Runs a disk step; its error is raised again naming the file.
+template <typename Step>
+auto Naming(const std::string& name, Step step) {
+  try {
+    return step();
+  } catch (const BasicError& e) {
+    if (!e.detail().empty()) {
+      throw;
+    }
+    throw BasicError(e.code(), name);
+  }
+}
+
+bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+
+// Takes a line end (CR LF, CR or LF) if one is next.
+void SkipLineEnd(InFile& in) {
+  if (in.Peek() == '\r') {
+    in.Get();
+  }
+  if (in.Peek() == '\n') {
+    in.Get();
+  }
+}
+
+}  // namespace
+
+void FileTable::OpenInput(int number, const std::string& name) {
+  if (IsOpen(number)) {
+    throw BasicError(kFileAlreadyOpen, name);
+  }
+  std::unique_ptr<InFile> in = Naming(name, [&] { return disk_.OpenRead(name); });
+  open_[number] = OpenFile{name, std::move(in), nullptr};
+}
+
+void FileTable::OpenOutput(int number, const std::string& name) {
+  if (IsOpen(number)) {
+    throw BasicError(kFileAlreadyOpen, name);
+  }
+  std::unique_ptr<OutFile> out = Naming(name, [&] { return disk_.Create(name); });
+  open_[number] = OpenFile{name, nullptr, std::move(out)};
+}
+
+void FileTable::Close(int number) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    return;
+  }
+  OpenFile file = std::move(it->second);
+  open_.erase(it);
+  if (file.out) {
+    Naming(file.name, [&] { file.out->Close(); });
+  }
+}
+
+void FileTable::CloseAll() {
+  while (!open_.empty()) {
+    Close(open_.begin()->first);
+  }
+}
+
+FileTable::OpenFile& FileTable::Opened(int number) {
+  auto it = open_.find(number);
+  if (it == open_.end()) {
+    throw BasicError(kBadFileNameOrNumber);
+  }
+  return it->second;
+}
+
+InFile& FileTable::Reading(int number) {
+  OpenFile& file = Opened(number);
+  if (!file.in) {
+    throw BasicError(kBadFileNameOrNumber, file.name);
+  }
+  return *file.in;
+}
+
+OutFile& FileTable::Writing(int number) {
+  OpenFile& file = Opened(number);
+  if (!file.out) {
+    throw BasicError(kBadFileNameOrNumber, file.name);
+  }
+  return *file.out;
+}
+
+bool FileTable::Eof(int number) { return Reading(number).Peek() < 0; }
+
+std::string FileTable::LineInput(int number) {
+  InFile& in = Reading(number);
+  if (in.Peek() < 0) {
+    throw BasicError(kInputPastEnd, Opened(number).name);
+  }
+  std::string line;
+  while (in.Peek() >= 0 && !IsLineEnd(in.Peek())) {
+    line += static_cast<char>(in.Get());
+  }
+  SkipLineEnd(in);
+  return line;
+}
+
+std::string FileTable::InputItem(int number) {
+  InFile& in = Reading(number);
+  while (in.Peek() == ' ' || IsLineEnd(in.Peek())) {
+    in.Get();
+  }
+  if (in.Peek() < 0) {
+    throw BasicError(kInputPastEnd, Opened(number).name);
+  }
+  std::string item;
+  if (in.Peek() == '"') {
+    in.Get();
+    while (in.Peek() >= 0 && in.Peek() != '"' && !IsLineEnd(in.Peek())) {
+      item += static_cast<char>(in.Get());
+    }
+    if (in.Peek() == '"') {
+      in.Get();
+    }
+    // Whatever stands between the closing quote and the separator is dropped.
+    while (in.Peek() >= 0 && in.Peek() != ',' && !IsLineEnd(in.Peek())) {
+      in.Get();
+    }
+  } else {
+    while (in.Peek() >= 0 && in.Peek() != ',' && !IsLineEnd(in.Peek())) {
+      item += static_cast<char>(in.Get());
+    }
+    while (!item.empty() && item.back() == ' ') {
+      item.pop_back();
+    }
+  }
+  if (in.Peek() == ',') {
+    in.Get();
+  } else {
+    SkipLineEnd(in);
+  }
+  return item;
+}
+
+void FileTable::PrintLine(int number, std::string_view text) {
+  OutFile& out = Writing(number);
+  std::string line(text);
+  line += kLineEnd;
+  Naming(Opened(number).name, [&] { out.Write(line); });
+}
+
+void FileTable::WriteItems(int number, const std::vector<Item>& items) {
+  std::string line;
+  for (const Item& item : items) {
+    if (!line.empty()) {
+      line += ',';
+    }
+    if (const float* value = std::get_if<float>(&item)) {
+      line += NumberItem(*value);
+    } else {
+      line += '"' + std::get<std::string>(item) + '"';
+    }
+  }
+  PrintLine(number, line);
+}
+
+void FileTable::Rename(const std::string& from, const std::string& to) {
+  Naming(to, [&] { disk_.Rename(from, to); });
+}
+
+}  // namespace tonelark

@@ -1,0 +1,69 @@
+// Sequential text files by number, as the program opens them: one reading
+// or writing file per number, read as items or whole lines, written as lines
+// ended by CR LF. Failures raise numbered errors naming the file.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace tonelark {
+
+class FileTable {
+ public:
+  explicit FileTable(Disk& disk) : disk_(disk) {}
+
+  // Open `name` as file `number` for reading, or for writing (created or
+  // emptied). 55 when the number is already open; the Disk's errors else.
+  void OpenInput(int number, const std::string& name);
+  void OpenOutput(int number, const std::string& name);
+
+  // Closing a number that is not open does nothing.
+  void Close(int number);
+  void CloseAll();
+  bool IsOpen(int number) const { return open_.count(number) != 0; }
+  int open_count() const { return static_cast<int>(open_.size()); }
+
+  // True when nothing is left to read (52 when not open for reading).
+  bool Eof(int number);
+
+  // One whole line without its line end (CR LF, LF, or the end of the
+  // file); 62 when nothing is left.
+  std::string LineInput(int number);
+
+  // One item: leading blanks and line ends are skipped; a text in double
+  // quotes runs to the closing quote; otherwise the item runs to the next
+  // comma or line end, trailing blanks dropped. 62 when nothing is left.
+  std::string InputItem(int number);
+
+  // Writes the text and CR LF.
+  void PrintLine(int number, std::string_view text);
+
+  // Writes the items separated by commas, texts in double quotes, numbers
+  // without a leading blank, then CR LF.
+  using Item = std::variant<float, std::string>;
+  void WriteItems(int number, const std::vector<Item>& items);
+
+  // Renames a file (the Disk's rules: 58 when the new name is taken).
+  void Rename(const std::string& from, const std::string& to);
+
+ private:
+  struct OpenFile {
+    std::string name;
+    std::unique_ptr<InFile> in;
+    std::unique_ptr<OutFile> out;
+  };
+  OpenFile& Opened(int number);
+  InFile& Reading(int number);
+  OutFile& Writing(int number);
+
+  Disk& disk_;
+  std::map<int, OpenFile> open_;
+};
+
+}  // namespace tonelark

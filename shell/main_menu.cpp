@@ -1,0 +1,88 @@
+#include "shell/main_menu.h"
+
+#include "shell/error_handler.h"
+#include "shell/pop_list.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kMenuTitle[] = "Tonelark 3.01 - MAIN MENU";
+constexpr int kRefusedHz = 1300;
+constexpr double kRefusedTicks = 0.6;
+
+// Shows the list until an item with something behind it is taken; Esc and
+// items not built yet give the tick and the list again, drawn over the old.
+int ChooseItem(Program& p) {
+  for (;;) {
+    int shadow = 1;
+    const int choice = PopList(p.console, p.windows, kMenuTitle, 9, 9, p.mainMenuItems, 15, 0, 11, 0, 0, shadow);
+    p.SweepDown();
+    const bool runnable = choice == kExitItem || (choice >= 1 && choice < kExitItem && p.modes[choice]);
+    if (runnable) {
+      return choice;
+    }
+    p.pc.speaker.Tone(kRefusedHz, kRefusedTicks);
+  }
+}
+
+void RunMode(Program& p, int item) {
+  const int depth = p.windows.depth();
+  try {
+    p.modes[item](p);
+  } catch (const BasicError& e) {
+    p.windows.UnwindTo(depth);
+    OnRunError(p, e);
+  }
+  p.windows.UnwindTo(depth);
+}
+
+// Keys 7 and 3 in the middle of a black screen.
+void Farewell(Program& p) {
+  Console& console = p.console;
+  console.Cls();
+  console.Color(14, 2);
+  console.Cls();
+  console.PrintLine();
+  p.SweepUp();
+  p.SweepDown();
+  console.Color(14, 0);
+  console.Cls();
+  console.Locate(12, 39);
+  p.keyChar = "7";
+  p.SendChar();
+  console.Locate(12, 40);
+  p.keyChar = "3";
+  p.SendChar();
+}
+
+}  // namespace
+
+std::vector<std::string> MainMenuItems() {
+  return {"Keyboard Mode",    "Default Parameters", "Tutor Mode",
+          "Create text file", "Send text file",     "Random Callsigns",
+          "Random Words",     "Random Characters",  "EXIT"};
+}
+
+void MainMenu(Program& p) {
+  for (;;) {
+    p.SweepUp();
+    p.console.Color(14, 1);
+    p.console.Cls();
+    p.files.CloseAll();
+    const int item = ChooseItem(p);
+    if (item == kExitItem) {
+      try {
+        Farewell(p);
+      } catch (const BasicError&) {
+        // The exit always ends the program, even when a setting from the
+        // file makes the farewell's tones fail.
+      }
+      return;
+    }
+    RunMode(p, item);
+  }
+}
+
+}  // namespace tonelark

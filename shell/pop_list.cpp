@@ -1,0 +1,174 @@
+#include "shell/pop_list.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace tonelark {
+
+namespace {
+
+// Extended keys arrive as "\0" + scan code.
+constexpr std::string_view kHomeKey("\0G", 2);
+constexpr std::string_view kUpKey("\0H", 2);
+constexpr std::string_view kPgUpKey("\0I", 2);
+constexpr std::string_view kEndKey("\0O", 2);
+constexpr std::string_view kDownKey("\0P", 2);
+constexpr std::string_view kPgDnKey("\0Q", 2);
+constexpr std::string_view kEnterKey("\r");
+constexpr std::string_view kEscKey("\x1b");
+
+constexpr std::uint8_t kRuleGlyph = 205;       // ═
+constexpr std::uint8_t kRuleLeftGlyph = 198;   // ╞
+constexpr std::uint8_t kRuleRightGlyph = 181;  // ╡
+constexpr std::uint8_t kSideGlyph = 179;       // │
+constexpr std::uint8_t kMoreAboveGlyph = 30;   // ▲
+constexpr std::uint8_t kMoreBelowGlyph = 31;   // ▼
+
+constexpr int kCentreRow = 12;
+constexpr int kCentreCol = 40;
+constexpr int kShadowColsLeft = 2;
+
+void Chirp(Speaker& speaker) {
+  speaker.Tone(1000, 1);
+  speaker.Tone(1500, 2);
+  speaker.Tone(500, 1);
+}
+
+std::uint8_t AttrOf(int fg, int bg) { return static_cast<std::uint8_t>(WindowKit::ColorAttr(fg, bg)); }
+
+// The box's place and colours, fixed while the list is up.
+struct ListBox {
+  int top_row;
+  int left_col;
+  int height;
+  int width;
+  std::uint8_t item_attr;
+  std::uint8_t title_attr;
+  std::uint8_t bar_attr;
+
+  int first_item_row() const { return top_row + 3; }
+  int right_col() const { return left_col + width - 1; }
+};
+
+void FillInside(Screen& screen, const ListBox& box, int row, std::uint8_t attr) {
+  for (int c = box.left_col + 1; c < box.right_col(); ++c) {
+    if (row >= 1 && row <= Screen::kRows && c >= 1 && c <= Screen::kCols) {
+      screen.Set(row, c, Cell{' ', attr});
+    }
+  }
+}
+
+void DrawItemRows(Screen& screen, const ListBox& box, int visible, int count,
+                  const std::vector<std::string>& items, PopListState state) {
+  for (int i = 0; i < visible; ++i) {
+    const int item = state.top + i;
+    const int row = box.first_item_row() + i;
+    const std::uint8_t attr = item == state.current ? box.bar_attr : box.item_attr;
+    FillInside(screen, box, row, attr);
+    if (item <= count) {
+      PutText(screen, row, box.left_col + 2, items[static_cast<std::size_t>(item - 1)], attr);
+    }
+    std::uint8_t side = kSideGlyph;
+    if (i == 0 && state.top > 1) {
+      side = kMoreAboveGlyph;
+    }
+    if (i == visible - 1 && state.top + visible - 1 < count) {
+      side = kMoreBelowGlyph;
+    }
+    PutText(screen, row, box.right_col(), std::string(1, static_cast<char>(side)), box.item_attr);
+  }
+}
+
+}  // namespace
+
+PopListStep StepPopList(PopListState state, int count, int visible, std::string_view key) {
+  PopListStep step{state, PopListAction::kStay, false};
+  if (key == kEscKey) {
+    step.action = PopListAction::kCancel;
+    return step;
+  }
+  if (count < 1) {
+    step.chirp = true;
+    return step;
+  }
+  if (key == kEnterKey) {
+    step.action = PopListAction::kTake;
+    return step;
+  }
+  int target;
+  if (key == kUpKey) {
+    target = state.current - 1;
+  } else if (key == kDownKey) {
+    target = state.current + 1;
+  } else if (key == kPgUpKey) {
+    target = state.current - visible;
+  } else if (key == kPgDnKey) {
+    target = state.current + visible;
+  } else if (key == kHomeKey) {
+    target = 1;
+  } else if (key == kEndKey) {
+    target = count;
+  } else {
+    step.chirp = true;
+    return step;
+  }
+  step.chirp = target < 1 || target > count;
+  target = std::clamp(target, 1, count);
+  step.state.current = target;
+  if (target < state.top) {
+    step.state.top = target;
+  } else if (target > state.top + visible - 1) {
+    step.state.top = target - visible + 1;
+  }
+  return step;
+}
+
+int PopList(Console& console, WindowKit& /*kit*/, std::string_view title, int visible, int count,
+            const std::vector<std::string>& items, int itemFg, int itemBg, int titleFg,
+            int titleBg, int /*placement*/, int& shadow) {
+  Screen& screen = console.pc().screen;
+  visible = std::max(visible, 1);
+  count = std::clamp(count, 0, static_cast<int>(items.size()));
+
+  std::size_t longest = title.size();
+  for (int i = 0; i < count; ++i) {
+    longest = std::max(longest, items[static_cast<std::size_t>(i)].size());
+  }
+  const int width = static_cast<int>(longest) + 4;
+  const int height = visible + 4;
+  const int bar_bg = ((itemFg % 8) + 8) % 8;
+  const ListBox box{kCentreRow - height / 2,  kCentreCol - width / 2, height, width,
+                    AttrOf(itemFg, itemBg),   AttrOf(titleFg, titleBg), AttrOf(itemBg, bar_bg)};
+
+  DrawFrame(screen, box.top_row, box.left_col, height, width, box.item_attr, kBorderDoubleTopBottom);
+  const int title_row = box.top_row + 1;
+  FillInside(screen, box, title_row, box.title_attr);
+  PutText(screen, title_row, CentredStartCol(box.left_col, width, static_cast<int>(title.size())),
+          title, box.title_attr);
+  std::string rule(static_cast<std::size_t>(width), static_cast<char>(kRuleGlyph));
+  rule.front() = static_cast<char>(kRuleLeftGlyph);
+  rule.back() = static_cast<char>(kRuleRightGlyph);
+  PutText(screen, box.top_row + 2, box.left_col, rule, box.item_attr);
+  if (shadow == 1) {
+    CastShadow(screen, box.top_row, box.left_col, height, width, kShadowColsLeft);
+    shadow = 0;
+  }
+
+  PopListState state;
+  while (true) {
+    DrawItemRows(screen, box, visible, count, items, state);
+    const PopListStep step = StepPopList(state, count, visible, console.WaitKey());
+    if (step.chirp) {
+      Chirp(console.pc().speaker);
+    }
+    state = step.state;
+    if (step.action == PopListAction::kTake) {
+      return state.current;
+    }
+    if (step.action == PopListAction::kCancel) {
+      return 0;
+    }
+  }
+}
+
+}  // namespace tonelark

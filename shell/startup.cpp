@@ -1,0 +1,72 @@
+#include "shell/startup.h"
+
+#include "engine/timing.h"
+#include "shell/error_handler.h"
+#include "shell/main_menu.h"
+#include "shell/program.h"
+#include "shell/settings_file.h"
+#include "shell/text_codec.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr int kTitleFile = 2;
+constexpr char kTagline[] = "THE Premier Morse Code Trainer";
+constexpr char kVersion[] = "V E R S I O N   3 . 0 1";
+constexpr double kTitlePauseSeconds = 1;
+
+// Prints the title picture from TONELARK.SCR in light green on black.
+void PrintTitlePicture(Program& p) {
+  p.files.OpenInput(kTitleFile, kTitleFileName);
+  while (!p.files.Eof(kTitleFile)) {
+    p.console.Color(10, 0);
+    p.console.PrintLine(FileTextToCp437(p.files.LineInput(kTitleFile)));
+  }
+}
+
+}  // namespace
+
+void StartUp(Program& p) {
+  Console& console = p.console;
+  console.Color(14, 0);
+  console.Cls();
+
+  p.settings = LoadSettings(p.files);
+  p.timing.spacingFactor = p.settings.spacing / 10;
+  p.timing.ditTicks = kDitTicksAtOneWpm / p.settings.speedWpm;
+  AdjustDitForSpeed(p.timing.ditTicks, p.settings.speedWpm);
+
+  p.trapSet = true;
+  try {
+    PrintTitlePicture(p);
+  } catch (const BasicError& e) {
+    // Without a title picture the start-up still goes on, so that the
+    // tables, the menu and the calibration exist.
+    OnRunError(p, e);
+  }
+
+  console.Locate(13, 5);
+  console.Color(25, 0);
+  console.PrintLine(kTagline);
+  console.Locate(16, 53);
+  console.Color(13, 0);
+  console.PrintLine(kVersion);
+  p.files.Close(kTitleFile);
+  if (!p.soundNotice.empty()) {
+    // Once, unobtrusively, at the foot of the title screen.
+    console.Locate(25, 1);
+    console.Color(8, 0);
+    console.Print(p.soundNotice.substr(0, Screen::kCols - 1));
+  }
+
+  console.Color(14, 4);
+  p.tables.Build();
+  console.WaitSecondsOrKey(kTitlePauseSeconds);
+  p.mainMenuItems = MainMenuItems();
+  p.timing.loopsPerSecond = p.busy.Calibrate();
+  console.Cls();
+  console.Cls();
+}
+
+}  // namespace tonelark

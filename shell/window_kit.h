@@ -1,0 +1,142 @@
+// Framed windows stacked straight onto the PC's Screen: each one saves the
+// cells it covers and gives them back when it is removed, so screens are
+// built by opening windows over each other and taken apart in reverse.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/pc.h"
+
+namespace tonelark {
+
+// Frame styles; any other number draws blanks as kBorderBlank does.
+enum BorderStyle : int {
+  kBorderBlank = 0,
+  kBorderSingle = 1,         // ┌─┐│└┘
+  kBorderDouble = 2,         // ╔═╗║╚╝
+  kBorderDoubleSides = 3,    // ╓─╖║╙╜
+  kBorderDoubleTopBottom = 4,  // ╒═╕│╘╛
+};
+
+// The attribute shadow cells take: dark grey on black, so that what lies
+// under a shadow stays faintly readable.
+inline constexpr std::uint8_t kShadowAttr = 0x08;
+
+// Draws a frame of `border` style with a blank inside, all in `attr`, with its
+// top-left corner at (row, col); cells beyond the screen are skipped.
+// Does nothing for a height or width below 1.
+void DrawFrame(Screen& screen, int row, int col, int height, int width, std::uint8_t attr,
+               int border);
+
+// Darkens the shadow of the box (row, col, height, width): the box moved one
+// row down and `cols_left` columns left, less the box itself. The cells keep
+// their glyphs and take kShadowAttr; cells beyond the screen are skipped.
+void CastShadow(Screen& screen, int row, int col, int height, int width, int cols_left);
+
+// The column where a text of `length` starts when centred on a box at `col`
+// of `width`: col + width/2 - length/2 taken exactly, halves rounded to even.
+int CentredStartCol(int col, int width, int length);
+
+// Writes CP437 `text` from (row, col) in `attr`, skipping what falls beyond
+// the screen.
+void PutText(Screen& screen, int row, int col, std::string_view text, std::uint8_t attr);
+
+// The stack of open windows. One per program; it borrows the Pc, which must
+// outlive it. Never moves the cursor.
+class WindowKit {
+ public:
+  static constexpr int kMaxWindows = 30;
+
+  explicit WindowKit(Pc& pc);
+  WindowKit(const WindowKit&) = delete;
+  WindowKit& operator=(const WindowKit&) = delete;
+
+  // The attribute byte of a colour pair. fg is taken mod 32 and bg mod 8
+  // (never negative), and both are written back; a foreground of 8 becomes 7
+  // (no dark grey in windows). 16 * bg + fg, with fg 16-31 meaning blinking
+  // fg - 16.
+  static int ColorAttr(int& fg, int& bg);
+
+  // Saves the cells of the window and its shadow, then draws the window: top
+  // left frame corner at (row, col), height x width cells frame included, in
+  // `attr` (its low 8 bits). shadow 1 darkens the column just left of it and
+  // the row just below it, moved one column left. explode 1 grows it from its
+  // centre in 4 frames with 10 ms of the Pc's clock between them (blocks for
+  // 30 ms). Throws FatalError("Too many windows.") with kMaxWindows open,
+  // before touching the screen.
+  void MakeWindow(int row, int col, int height, int width, int attr, int border, int shadow,
+                  int explode);
+
+  // Restores the cells under the top window and its shadow and forgets it.
+  // Throws FatalError("No window to remove.") with none open.
+  void RemoveWindow();
+
+  // Writes CP437 text in the top window's attribute on the window's row +
+  // rowOffset: centred on the window (see CentredStartCol), or from its
+  // column + colOffset. Clipped at the screen edges. Throws
+  // FatalError("No window open.") with none open.
+  void WindowPrint(int rowOffset, std::string_view text);
+  void WindowPrintAt(int rowOffset, int colOffset, std::string_view text);
+
+  int depth() const { return static_cast<int>(windows_.size()); }
+
+  // Removes windows, most recent first, until `depth` remain; nothing when
+  // no more than that are open.
+  void UnwindTo(int depth);
+
+ private:
+  friend class WindowGuard;
+
+  struct SavedCell {
+    int row;
+    int col;
+    Cell cell;
+  };
+  struct Window {
+    int row;
+    int col;
+    int height;
+    int width;
+    std::uint8_t attr;
+    std::uint64_t id;
+    std::vector<SavedCell> under;
+  };
+
+  const Window& Top(const char* fault) const;
+  // The id of the window at stack level `level` (1 = bottom), 0 when there is
+  // none that deep.
+  std::uint64_t IdAt(int level) const;
+
+  Pc& pc_;
+  std::vector<Window> windows_;
+  std::uint64_t next_id_ = 1;
+};
+
+// A window that lives as long as a scope: opened by the constructor (same
+// arguments and errors as MakeWindow), removed by Remove() or else by the
+// destructor, so an error unwinding a mode takes the mode's windows with it.
+// The kit must outlive the guard.
+class WindowGuard {
+ public:
+  WindowGuard(WindowKit& kit, int row, int col, int height, int width, int attr, int border,
+              int shadow, int explode);
+  ~WindowGuard();
+  WindowGuard(const WindowGuard&) = delete;
+  WindowGuard& operator=(const WindowGuard&) = delete;
+
+  // True while this guard's window is on the kit's stack.
+  bool open() const;
+
+  // Removes the window if it is still open. REQUIRES (asserted): it is then
+  // the top window.
+  void Remove();
+
+ private:
+  WindowKit& kit_;
+  int level_ = 0;
+  std::uint64_t id_ = 0;
+};
+
+}  // namespace tonelark

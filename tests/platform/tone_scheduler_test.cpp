@@ -1,0 +1,389 @@
+#include "platform/audio/tone_scheduler.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/offline_clock.h"
+#include "platform/audio/sample_position.h"
+#include "platform/audio/tone_stream.h"
+#include "platform/sim/sim_pc.h"
+
+namespace tonelark {
+namespace {
+
+constexpr int kRate = 48000;
+// 20 wpm as the trainer computes it, in float.
+const double kDit = 20.55f / 20 * 0.91f;
+constexpr float kClickBound = 1e-3f;
+
+struct SoundRun {
+  std::int64_t start;
+  std::int64_t end;
+  bool operator==(const SoundRun&) const = default;
+};
+
+void PrintTo(const SoundRun& run, std::ostream* os) { *os << "[" << run.start << ", " << run.end << ")"; }
+
+// The sounding stretches of rendered sound: every sample of a tone is
+// non-zero and silence is exactly zero, so edges show in the signal itself.
+class RunFinder {
+ public:
+  void Feed(std::int64_t first, const float* samples, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool sounding = samples[i] != 0.0f;
+      const std::int64_t at = first + static_cast<std::int64_t>(i);
+      if (sounding && !open_) {
+        start_ = at;
+      } else if (!sounding && open_) {
+        runs.push_back({start_, at});
+      }
+      open_ = sounding;
+    }
+  }
+  std::vector<SoundRun> runs;
+
+ private:
+  bool open_ = false;
+  std::int64_t start_ = 0;
+};
+
+// A Clock that passes everything on and notes how each wait was asked for.
+class WatchedClock : public Clock {
+ public:
+  explicit WatchedClock(Clock& inner) : inner_(inner) {}
+  double Now() const override { return inner_.Now(); }
+  double SecondsSinceMidnight() const override { return inner_.SecondsSinceMidnight(); }
+  void SleepUntil(double deadline) override {
+    steps.push_back(deadline - inner_.Now());
+    inner_.SleepUntil(deadline);
+  }
+  std::vector<double> steps;
+
+ private:
+  Clock& inner_;
+};
+
+// The program thread and the callback taking turns: the scheduler's waits
+// render the stream in the given chunk sizes.
+struct Rig {
+  explicit Rig(int rate = kRate, std::vector<std::size_t> chunks = {256, 100, 512, 33, 441}, bool keep = true)
+      : stream(rate),
+        keep_samples(keep),
+        offline(stream, chunks,
+                [this](std::int64_t first, const float* data, std::size_t count) {
+                  runs.Feed(first, data, count);
+                  if (keep_samples) {
+                    samples.insert(samples.end(), data, data + count);
+                  }
+                }),
+        clock(offline),
+        speaker(clock, stream, &stream.queue()) {}
+
+  // Lets everything scheduled play out, and a little silence after.
+  void PlayOut() { offline.SleepUntil(speaker.schedule_end_samples() / stream.rate_hz() + 0.1); }
+
+  double start_lead_samples() const { return ToneLeads{}.start_lead_seconds * stream.rate_hz(); }
+  double lead_samples() const { return ToneLeads{}.lead_seconds * stream.rate_hz(); }
+
+  ToneStream stream;
+  bool keep_samples;
+  RunFinder runs;
+  std::vector<float> samples;
+  OfflineClock offline;
+  WatchedClock clock;
+  ToneScheduler speaker;
+};
+
+// A tone as keyed, in exact ticks from the start of the first one.
+struct TickSpan {
+  long double start;
+  long double end;
+};
+
+const std::map<char, std::string_view> kPatterns = {
+    {'P', ".--."}, {'A', ".-"}, {'R', ".-."}, {'I', ".."}, {'S', "..."}, {'E', "."}, {'T', "-"}};
+
+// Keys `text` with 1-dit silences between elements, 3 dits between
+// characters and 7 between words, at `hz`; returns the exact times of the
+// tones. `total` gets the length of everything keyed.
+std::vector<TickSpan> Key(Speaker& speaker, std::string_view text, int hz, long double* total = nullptr) {
+  std::vector<TickSpan> tones;
+  long double now = 0;
+  for (char c : text) {
+    if (c == ' ') {
+      speaker.Tone(0, 4 * kDit);
+      now += 4 * static_cast<long double>(kDit);
+      continue;
+    }
+    const std::string_view pattern = kPatterns.at(c);
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+      const double length = pattern[i] == '.' ? kDit : 3 * kDit;
+      speaker.Tone(hz, length);
+      tones.push_back({now, now + length});
+      now += length;
+      const double gap = i + 1 < pattern.size() ? kDit : 3 * kDit;
+      speaker.Tone(0, gap);
+      now += gap;
+    }
+  }
+  if (total != nullptr) {
+    *total = now;
+  }
+  return tones;
+}
+
+std::int64_t SampleAt(long double start_sample, long double ticks, int rate) {
+  return std::llround(start_sample + ticks * rate / static_cast<long double>(Speaker::kTicksPerSecond));
+}
+
+// Every tone found in the sound starts and ends on the sample nearest its
+// exact time.
+void ExpectExactRuns(const std::vector<SoundRun>& runs, const std::vector<TickSpan>& tones, long double first_start,
+                     int rate) {
+  ASSERT_EQ(runs.size(), tones.size());
+  for (std::size_t k = 0; k < tones.size(); ++k) {
+    const SoundRun expected{SampleAt(first_start, tones[k].start, rate), SampleAt(first_start, tones[k].end, rate)};
+    ASSERT_EQ(runs[k], expected) << "tone " << k;
+  }
+}
+
+TEST(ToneSchedulerTest, KeysEveryElementAndGapToTheSample) {
+  struct Case {
+    int rate;
+    std::vector<std::size_t> chunks;
+  } cases[] = {{48000, {256}}, {48000, {256, 100, 512, 33, 441}}, {44100, {1, 7, 300}}, {8000, {64, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    Rig rig(c.rate, c.chunks, false);
+    const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+    const std::vector<TickSpan> tones = Key(rig.speaker, "PARIS PARIS", 700);
+    rig.PlayOut();
+    ExpectExactRuns(rig.runs.runs, tones, first_start, c.rate);
+  }
+}
+
+TEST(ToneSchedulerTest, TenMinutesOfKeyingEndExactlyOnTime) {
+  for (int rate : {48000, 44100}) {
+    SCOPED_TRACE(rate);
+    Rig rig(rate, {256, 100, 512, 33, 441}, false);
+    const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+    std::string text;
+    while (text.size() * 8 * kDit < 10 * 60 * Speaker::kTicksPerSecond) {
+      text += "PARIS ";
+    }
+    long double total = 0;
+    const std::vector<TickSpan> tones = Key(rig.speaker, text, 700, &total);
+    ASSERT_GE(total / Speaker::kTicksPerSecond, 600);
+    rig.PlayOut();
+    ExpectExactRuns(rig.runs.runs, tones, first_start, rate);
+    EXPECT_EQ(std::llround(rig.speaker.schedule_end_samples()), SampleAt(first_start, total, rate));
+  }
+}
+
+TEST(ToneSchedulerTest, SweepJoinsWithoutEdgesAndKeepsPhase) {
+  Rig rig;
+  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  std::vector<int> hz;
+  for (int k = 0; k < 18; ++k) {
+    hz.push_back(9000 - static_cast<int>(std::lround(k * (8300.0 / 17))));
+    rig.speaker.Tone(hz.back(), 0.12);
+  }
+  rig.PlayOut();
+  const std::int64_t first = SampleAt(first_start, 0, kRate);
+  const std::int64_t last = SampleAt(first_start, 18 * 0.12L, kRate);
+  ASSERT_EQ(rig.runs.runs, (std::vector<SoundRun>{{first, last}}));
+
+  const std::int64_t edge = std::llround(0.004 * kRate);
+  std::int64_t phase_sum = 0;
+  for (std::int64_t i = first; i < last; ++i) {
+    std::size_t k = 0;
+    while (SampleAt(first_start, (k + 1) * 0.12L, kRate) <= i) {
+      ++k;
+    }
+    const float level = std::fabs(rig.samples[i]);
+    if (i >= first + edge && i < last - edge) {
+      ASSERT_EQ(level, ToneSynth::kAmplitude) << "an edge at sample " << i;
+    }
+    const float sign = 2 * (phase_sum % kRate) < kRate ? 1.0f : -1.0f;
+    ASSERT_EQ(rig.samples[i], sign * level) << "phase broken at sample " << i;
+    phase_sum += hz[k];
+  }
+}
+
+TEST(ToneSchedulerTest, ZeroLengthRequestCutsTheTrailingSilence) {
+  // A character ends with its silence; cut right away, the next tone follows
+  // the last element without a pause, joined to it.
+  Rig rig;
+  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(0, 3 * kDit);
+  rig.speaker.Tone(0, 0);
+  rig.speaker.Tone(900, kDit);
+  rig.speaker.Tone(0, kDit);
+  rig.PlayOut();
+  const std::int64_t join = SampleAt(first_start, kDit, kRate);
+  EXPECT_EQ(rig.runs.runs, (std::vector<SoundRun>{{SampleAt(first_start, 0, kRate), SampleAt(first_start, 2.0L * kDit, kRate)}}));
+  EXPECT_EQ(std::fabs(rig.samples[join - 1]), ToneSynth::kAmplitude);
+  EXPECT_EQ(std::fabs(rig.samples[join]), ToneSynth::kAmplitude);
+}
+
+TEST(ToneSchedulerTest, ZeroLengthRequestStopsASoundingToneSoon) {
+  Rig rig;
+  rig.speaker.Tone(700, 100);
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  const std::int64_t rendered = rig.stream.RenderedSamples();
+  rig.speaker.Tone(0, 0);
+  const std::int64_t cut = std::llround(rendered + rig.start_lead_samples());
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  ASSERT_EQ(rig.runs.runs.size(), 1u);
+  EXPECT_EQ(rig.runs.runs[0].end, cut);
+  EXPECT_LT(std::fabs(rig.samples[cut - 1]), kClickBound);
+  // The next tone does not wait for the rest of the one that was cut.
+  const std::int64_t now = rig.stream.RenderedSamples();
+  rig.speaker.Tone(700, kDit);
+  rig.PlayOut();
+  ASSERT_EQ(rig.runs.runs.size(), 2u);
+  EXPECT_EQ(rig.runs.runs[1].start, std::llround(now + rig.start_lead_samples()));
+}
+
+TEST(ToneSchedulerTest, ZeroLengthRequestDropsTheToneJustStarted) {
+  // The program has seen the second tone start and stops it at once: the
+  // first plays out whole, the second not at all.
+  Rig rig;
+  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(900, kDit);
+  rig.speaker.Tone(0, 0);
+  rig.PlayOut();
+  EXPECT_EQ(rig.runs.runs, (std::vector<SoundRun>{{SampleAt(first_start, 0, kRate), SampleAt(first_start, kDit, kRate)}}));
+  EXPECT_LT(std::fabs(rig.samples[rig.runs.runs[0].end - 1]), kClickBound);
+}
+
+TEST(ToneSchedulerTest, AToneAfterIdleStartsAtTheStartLead) {
+  Rig rig;
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(0, kDit);
+  // The program is busy for a while; then the learner presses a key.
+  rig.offline.SleepUntil(rig.offline.Now() + 2.0);
+  const std::int64_t rendered = rig.stream.RenderedSamples();
+  rig.speaker.Tone(700, kDit);
+  rig.PlayOut();
+  const long double start = rendered + static_cast<long double>(rig.start_lead_samples());
+  ASSERT_EQ(rig.runs.runs.size(), 2u);
+  EXPECT_EQ(rig.runs.runs[1], (SoundRun{SampleAt(start, 0, kRate), SampleAt(start, kDit, kRate)}));
+}
+
+TEST(ToneSchedulerTest, WaitsEndOnTimeAndSleepRatherThanSpin) {
+  Rig rig;
+  const double max_chunk = 512;
+  const double slice = ToneLeads{}.slice_seconds * kRate;
+  std::size_t tones = 0;
+  for (int repeat = 0; repeat < 3; ++repeat) {
+    for (double ticks : {kDit, 3 * kDit, 0.12, 7 * kDit, 18.2}) {
+      const double previous_end = rig.speaker.schedule_end_samples();
+      const bool must_wait = rig.stream.RenderedSamples() + rig.lead_samples() < previous_end;
+      rig.speaker.Tone(700, ticks);
+      ++tones;
+      // Returned once the previous tone ended in program time, and no later
+      // than the step of the position that showed it plus one slice.
+      const double program_time = static_cast<double>(rig.stream.RenderedSamples()) + rig.lead_samples();
+      EXPECT_GE(program_time, previous_end);
+      if (must_wait) {
+        EXPECT_LT(program_time, previous_end + max_chunk + slice);
+      }
+    }
+  }
+  for (double step : rig.clock.steps) {
+    ASSERT_GE(step, 0.9 * ToneLeads{}.slice_seconds);
+  }
+  EXPECT_LE(rig.clock.steps.size(), 12 * tones);
+}
+
+TEST(ToneSchedulerTest, SoundFinishedIsNotTheQueueBeingEmpty) {
+  Rig rig;
+  rig.speaker.Tone(700, 18.2);
+  rig.offline.SleepUntil(rig.offline.Now() + 0.1);
+  EXPECT_TRUE(rig.stream.queue().Empty());
+  EXPECT_FALSE(rig.speaker.SoundFinished());
+  rig.offline.SleepUntil(rig.offline.Now() + 1.0);
+  EXPECT_TRUE(rig.speaker.SoundFinished());
+}
+
+// A device that stops asking for sound: its position stands still until told.
+class StuckSource : public SamplePositionSource {
+ public:
+  std::int64_t RenderedSamples() const override { return position; }
+  int rate_hz() const override { return kRate; }
+  std::int64_t position = 0;
+};
+
+TEST(ToneSchedulerTest, ADeviceThatStopsNeverHangsTheProgram) {
+  SimClock clock;
+  StuckSource source;
+  ToneQueue nobody_reads;
+  ToneScheduler speaker(clock, source, &nobody_reads);
+  const double start = clock.Now();
+  speaker.Tone(700, 18.2);
+  speaker.Tone(700, 18.2);
+  // After the stall time the Clock stands in for the position.
+  const double expected = 0.5 + 0.012 + 1.0 - 0.030;
+  EXPECT_NEAR(clock.Now() - start, expected, 0.002);
+  // Far more tones than the queue holds; the full queue must not block.
+  for (std::size_t i = 0; i < 2 * ToneQueue::kCapacity; ++i) {
+    speaker.Tone(700, 1);
+  }
+  EXPECT_NEAR(clock.Now() - start, expected + 1.0 + (2 * ToneQueue::kCapacity - 1) / 18.2, 0.002);
+
+  // The device runs again: the position carries on from where it had got to.
+  const std::int64_t before = speaker.Position();
+  source.position = 1000;
+  EXPECT_EQ(speaker.Position(), before);
+  source.position = 1000 + 4800;
+  EXPECT_EQ(speaker.Position(), before + 4800);
+}
+
+TEST(ToneSchedulerTest, RefusesOnlyWhatTheToneServiceForbids) {
+  struct Case {
+    double hz;
+    double ticks;
+    bool valid;
+  } cases[] = {
+      {0, 1, true},        {37, 1, true},      {36.6, 1, true},      {32767, 1, true},   {32767.4, 1, true},
+      {700, 0, true},      {700, 1e-6, true},  {700, 65535.99, true}, {0, 65535.99, true}, {1, 1, false},
+      {36, 1, false},      {36.5, 1, false},   {-1, 1, false},       {32767.5, 1, false}, {32768, 1, false},
+      {700, -0.001, false}, {700, 65536, false}, {0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.ticks << " ticks");
+    SimClock clock;
+    ClockPositionSource source(clock);
+    ToneScheduler speaker(clock, source, nullptr);
+    speaker.Tone(700, 1);  // something to cut, for the 0-tick cases
+    const double end_before = speaker.schedule_end_samples();
+    if (c.valid) {
+      EXPECT_NO_THROW(speaker.Tone(c.hz, c.ticks));
+      if (c.ticks > 0) {
+        EXPECT_NEAR(speaker.schedule_end_samples() - end_before, c.ticks * source.rate_hz() / 18.2, 1e-6);
+      } else {
+        EXPECT_LT(speaker.schedule_end_samples(), end_before);
+      }
+    } else {
+      try {
+        speaker.Tone(c.hz, c.ticks);
+        ADD_FAILURE() << "accepted";
+      } catch (const BasicError& error) {
+        EXPECT_EQ(error.code(), kIllegalFunctionCall);
+      }
+      EXPECT_EQ(speaker.schedule_end_samples(), end_before);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tonelark

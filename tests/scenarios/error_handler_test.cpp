@@ -1,0 +1,167 @@
+// The error handler's message windows and the ways out of a failed mode.
+#include "shell/error_handler.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/program_test.h"
+
+namespace tonelark {
+namespace {
+
+using key::kEnter;
+
+class ErrorHandlerTest : public ProgramTest {
+ protected:
+  ErrorHandlerTest() { RunStartUp(); }
+
+  // Item 1 becomes a mode that opens a title bar and fails with `code`; the
+  // run is stopped one second into the message, with the message on view.
+  void FailWith(int code) {
+    program->modes[1] = [this, code](Program& p) {
+      int fg = 14;
+      int bg = 4;
+      WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
+      p.console.Color(14, 1);
+      failed_at = clock.Now();
+      LookAt(failed_at + 1.0);
+      throw BasicError(code);
+    };
+    keys.Answer(kEnter);
+    EXPECT_FALSE(RunMenu());
+  }
+
+  std::vector<int> HzSinceFailure() const {
+    std::vector<int> hz;
+    for (const ToneEvent& e : TonesSince(failed_at)) {
+      if (e.start_s > failed_at + 2) {
+        break;  // the menu's sweep after the message
+      }
+      hz.push_back(e.hz);
+    }
+    return hz;
+  }
+
+  double failed_at = 0;
+};
+
+TEST_F(ErrorHandlerTest, MessageWindows) {
+  struct Case {
+    int code;
+    int row, col, width;
+    const char* text;
+    std::vector<int> tones;
+    int background;  // of the cleared screen
+  } cases[] = {
+      {kFileAlreadyExists, 12, 29, 22, "FILE ALREADY EXISTS", {800, 0, 800, 0}, 1},
+      {kFileNotFound, 12, 29, 22, "FILE DOES NOT EXIST", {200, 140}, 1},
+      {kBadFileNameOrNumber, 12, 28, 24, "INCOMPLETE FILE NAME", {200, 140}, 4},
+      {kIllegalFunctionCall, 12, 25, 30, "ERROR  5 HAS OCCURED", {200, 140}, 1},
+      {kDiskFull, 12, 25, 30, "ERROR  61 HAS OCCURED", {200, 140}, 1},
+  };
+  for (const Case& c : cases) {
+    snapshot.reset();
+    program = std::make_unique<Program>(*pc);
+    RunStartUp();
+    FailWith(c.code);
+    const int right = c.col + c.width - 1;
+    EXPECT_EQ(CellAt(c.row, c.col).glyph, 0xD5) << c.text << "\n" << ScreenDump();   // ╒
+    EXPECT_EQ(CellAt(c.row, right).glyph, 0xB8) << c.text;                            // ╕
+    EXPECT_EQ(CellAt(c.row + 2, c.col).glyph, 0xD4) << c.text;                        // ╘
+    EXPECT_EQ(CellAt(c.row + 1, c.col).glyph, 0xB3) << c.text;                        // │
+    EXPECT_EQ(AttrAt(c.row + 1, c.col + 1), 0x5E) << c.text;
+    EXPECT_NE(Row(c.row + 1).find(c.text), std::string::npos) << c.text << "\n" << ScreenDump();
+    EXPECT_EQ(HzSinceFailure(), c.tones) << c.text;
+    EXPECT_EQ(AttrAt(1, 1) >> 4, c.background) << c.text << ": the title bar is gone, the screen cleared";
+    EXPECT_EQ(Row(2), "") << c.text;
+  }
+}
+
+TEST_F(ErrorHandlerTest, AfterTheMessageTheMenuComesBackWithNoWindowLeft) {
+  int runs = 0;
+  program->modes[1] = [&](Program& p) {
+    ++runs;
+    int fg = 14;
+    int bg = 4;
+    WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
+    WindowGuard prompt(p.windows, 12, 20, 3, 40, WindowKit::ColorAttr(fg, bg), 4, 1, 1);
+    p.files.OpenOutput(1, "work.txt");
+    p.files.PrintLine(1, "kept");
+    throw BasicError(kDiskFull);
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(program->windows.depth(), 0);
+  EXPECT_EQ(disk->open_files(), 0);
+  EXPECT_EQ(ReadFile("work.txt"), "kept\r\n");
+  EXPECT_NE(ScreenDump().find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(ErrorHandlerTest, KeyCuttingTheMessageShortReachesTheMenu) {
+  int runs = 0;
+  program->modes[1] = [&](Program&) {
+    if (++runs == 1) {
+      keys.TypeAt(clock.Now() + 0.5, kEnter);
+      throw BasicError(kFileNotFound);
+    }
+  };
+  keys.Answer(kEnter);
+  const double start = clock.Now();
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(runs, 2);  // the Enter that cut the wait chose item 1 again
+  EXPECT_LT(clock.Now() - start, 2.5);
+}
+
+TEST_F(ErrorHandlerTest, RenameOntoATakenNameLetsTheModeGoOn) {
+  WriteFile("taken.txt", "mine\r\n");
+  bool went_on = false;
+  bool renamed = true;
+  program->modes[1] = [&](Program& p) {
+    p.files.OpenOutput(1, "untitled.rc");
+    p.files.PrintLine(1, "ABCDE");
+    p.files.Close(1);
+    renamed = RenameWorkingFile(p, "untitled.rc", "TAKEN.TXT");
+    went_on = true;
+    EXPECT_TRUE(p.nameTaken);
+    EXPECT_EQ(p.windows.depth(), 0);
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(went_on);
+  EXPECT_FALSE(renamed);
+  EXPECT_EQ(ReadFile("taken.txt"), "mine\r\n");
+  EXPECT_EQ(ReadFile("untitled.rc"), "ABCDE\r\n");
+  EXPECT_FALSE(FileExists("TAKEN.TXT"));
+}
+
+TEST_F(ErrorHandlerTest, SuccessfulRenameAfterAFailedOneIsNotTaken) {
+  WriteFile("taken.txt", "");
+  program->nameTaken = false;
+  program->modes[1] = [&](Program& p) {
+    p.files.OpenOutput(1, "work.txt");
+    p.files.Close(1);
+    EXPECT_FALSE(RenameWorkingFile(p, "work.txt", "taken.txt"));
+    EXPECT_TRUE(p.nameTaken);
+    EXPECT_TRUE(RenameWorkingFile(p, "work.txt", "fresh.txt"));
+    EXPECT_FALSE(p.nameTaken);
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(FileExists("fresh.txt"));
+}
+
+TEST_F(ErrorHandlerTest, OtherRenameFailuresEndTheMode) {
+  bool went_on = false;
+  program->modes[1] = [&](Program& p) {
+    LookAt(clock.Now() + 1.0);
+    RenameWorkingFile(p, "no-such-working-file", "new.txt");
+    went_on = true;
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_FALSE(went_on);
+  EXPECT_NE(ScreenDump().find("FILE DOES NOT EXIST"), std::string::npos) << ScreenDump();
+}
+
+}  // namespace
+}  // namespace tonelark

@@ -1,0 +1,178 @@
+// Start-up as a learner meets it: the title screen, the settings file and
+// its failures, the timing it derives.
+#include <gtest/gtest.h>
+
+#include "shell/settings_file.h"
+#include "tests/support/program_test.h"
+
+namespace tonelark {
+namespace {
+
+class StartUpTest : public ProgramTest {
+ protected:
+  // Runs start-up and looks at the screen as it stood at `seconds`.
+  void RunStartUpUntil(double seconds) {
+    LookAt(seconds);
+    RunStartUp();
+  }
+};
+
+TEST_F(StartUpTest, TitleScreenShowsThePictureAndBothTexts) {
+  RunStartUpUntil(1.5);
+  EXPECT_EQ(Row(13).substr(4, 30), "THE Premier Morse Code Trainer") << ScreenDump();
+  EXPECT_EQ(Row(16).substr(52), "V E R S I O N   3 . 0 1") << ScreenDump();
+  EXPECT_EQ(AttrAt(13, 5), 0x80 | 9);  // blinking light blue on black
+  EXPECT_EQ(AttrAt(16, 53), 13);
+  // The picture itself, in light green on black, from row 1.
+  EXPECT_FALSE(Row(1).empty());
+  bool green = false;
+  for (int col = 1; col <= 80; ++col) {
+    green = green || (CellAt(1, col).glyph != ' ' && AttrAt(1, col) == 10);
+  }
+  EXPECT_TRUE(green) << ScreenDump();
+}
+
+TEST_F(StartUpTest, TimingAndTablesAfterStartUp) {
+  RunStartUp();
+  EXPECT_NEAR(program->timing.ditTicks, 0.9350, 0.00005);
+  EXPECT_EQ(program->timing.spacingFactor, 1.0f);
+  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  EXPECT_EQ(program->tables.FindCode("j"), 40);
+  EXPECT_EQ(program->mainMenuItems.size(), 9u);
+  // One second of title, two of calibration; the screen ends red.
+  EXPECT_NEAR(clock.Now(), 3.0, 1e-6);
+  EXPECT_EQ(AttrAt(1, 1), 0x4E);
+  EXPECT_EQ(Row(13), "");
+}
+
+TEST_F(StartUpTest, KeyDuringTheTitleCutsThePauseNotTheCalibrationAndStays) {
+  keys.TypeAt(0.25, "x");
+  RunStartUp();
+  EXPECT_NEAR(clock.Now(), 2.25, 1e-3);
+  EXPECT_EQ(keys.Poll(), "x");
+}
+
+TEST_F(StartUpTest, EmptyTitleFileGivesBlackScreenWithTheTwoTexts) {
+  WriteFile("TONELARK.SCR", "");
+  RunStartUpUntil(1.5);
+  for (int row : {1, 2, 12, 14, 24}) {
+    EXPECT_EQ(Row(row), "") << row;
+  }
+  EXPECT_EQ(Row(13), "    THE Premier Morse Code Trainer");
+}
+
+TEST_F(StartUpTest, LongTitleFileScrollsAndTheTextsStandOnWhatIsLeft) {
+  std::string picture;
+  for (int i = 1; i <= 30; ++i) {
+    picture += "line " + std::to_string(i) + "\r\n";
+  }
+  WriteFile("TONELARK.SCR", picture);
+  RunStartUpUntil(1.5);
+  EXPECT_EQ(Row(1), "line 7");
+  EXPECT_EQ(Row(13), "lineTHE Premier Morse Code Trainer");  // over "line 19"
+  EXPECT_EQ(Row(24), "line 30");
+}
+
+TEST_F(StartUpTest, Utf8TitleFileShowsItsGlyphs) {
+  WriteFile("TONELARK.SCR", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 caf\xC3\xA9\r\n");  // ╔═╗ café
+  RunStartUpUntil(1.5);
+  EXPECT_EQ(Row(1), "╔═╗ café");
+  EXPECT_EQ(CellAt(1, 1).glyph, 0xC9);
+}
+
+TEST_F(StartUpTest, Cp437TitleFileShowsItsGlyphs) {
+  WriteFile("TONELARK.SCR", "\xC9\xCD\xBB caf\x82\r\n");
+  RunStartUpUntil(1.5);
+  EXPECT_EQ(Row(1), "╔═╗ café");
+}
+
+TEST_F(StartUpTest, MissingTitleFileIsReportedAndStartUpGoesOn) {
+  RemoveFile("TONELARK.SCR");
+  RunStartUpUntil(1.0);
+  EXPECT_EQ(CellAt(12, 29).glyph, 0xD5) << ScreenDump();  // ╒
+  EXPECT_EQ(CellAt(12, 50).glyph, 0xB8);                 // ╕
+  EXPECT_NE(Row(13).find("FILE DOES NOT EXIST"), std::string::npos) << ScreenDump();
+  ASSERT_GE(speaker.timeline().size(), 2u);
+  EXPECT_EQ(speaker.timeline()[0].hz, 200);
+  EXPECT_EQ(speaker.timeline()[1].hz, 140);
+}
+
+TEST_F(StartUpTest, MissingTitleFileStillBuildsTablesMenuAndCalibration) {
+  RemoveFile("TONELARK.SCR");
+  RunStartUp();
+  EXPECT_EQ(program->windows.depth(), 0);
+  EXPECT_EQ(program->tables.FindCode("a"), 1);
+  EXPECT_EQ(program->mainMenuItems.size(), 9u);
+  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  // 3 s of message, 1 s of title, 2 s of calibration (plus the window's frames).
+  EXPECT_NEAR(clock.Now(), 6.0, 0.2);
+}
+
+TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
+  struct Case {
+    const char* name;
+    const char* contents;  // nullptr: no file at all
+    int code;
+  } cases[] = {
+      {"missing", nullptr, kFileNotFound},
+      {"short", "800,20,1,10,400\r\n", kInputPastEnd},
+      {"empty", "", kInputPastEnd},
+      {"nine items", "800,20,1,10,400,1200,10,30,\"Off\"\r\n", kInputPastEnd},
+  };
+  for (const Case& c : cases) {
+    if (c.contents == nullptr) {
+      RemoveFile("DEFAULT.VAL");
+    } else {
+      WriteFile("DEFAULT.VAL", c.contents);
+    }
+    program = std::make_unique<Program>(*pc);
+    try {
+      RunStartUp();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const BasicError& e) {
+      EXPECT_EQ(e.code(), c.code) << c.name;
+      EXPECT_EQ(e.detail(), "DEFAULT.VAL") << c.name;
+    }
+    EXPECT_FALSE(program->trapSet) << c.name;
+    EXPECT_EQ(AttrAt(12, 40), 0x0E) << c.name;  // cleared yellow on black
+    EXPECT_EQ(Row(1), "") << c.name;
+  }
+}
+
+TEST_F(StartUpTest, GarbledNumberStopsStartUpNamingFileAndItem) {
+  WriteFile("DEFAULT.VAL", "800,fast,1,10,400,1200,10,30,\"Off\",0\r\n");
+  try {
+    RunStartUp();
+    FAIL() << "no error";
+  } catch (const SettingsFileError& e) {
+    EXPECT_STREQ(e.what(), "DEFAULT.VAL: item 2 (speedWpm) is not a number: \"fast\"");
+  }
+}
+
+TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
+  WriteFile("DEFAULT.VAL", "700\n25.5\n.5\n12\n500\n900\n8\n40\nON\n1");
+  RunStartUp();
+  const Settings& s = program->settings;
+  EXPECT_EQ(s.toneHz, 700);
+  EXPECT_EQ(s.speedWpm, 25.5f);
+  EXPECT_EQ(s.charGapFactor, 0.5f);
+  EXPECT_EQ(s.spacing, 12);
+  EXPECT_EQ(s.randFreqLow, 500);
+  EXPECT_EQ(s.randFreqHigh, 900);
+  EXPECT_EQ(s.randSpeedLow, 8);
+  EXPECT_EQ(s.randSpeedHigh, 40);
+  EXPECT_EQ(s.writeRandomText, "ON");
+  EXPECT_EQ(s.writeRandom, 1);
+  EXPECT_EQ(program->timing.ditTicks, 20.55f / 25.5f * 0.96f);
+  EXPECT_EQ(program->timing.spacingFactor, 1.2f);
+}
+
+TEST_F(StartUpTest, OddValuesAreUsedUnchanged) {
+  WriteFile("DEFAULT.VAL", "20,3,1,10,400,1200,10,30,\"Off\",0\r\n");
+  RunStartUp();
+  EXPECT_EQ(program->settings.toneHz, 20);
+  EXPECT_EQ(program->timing.ditTicks, 20.55f / 3 * 0.7f);
+}
+
+}  // namespace
+}  // namespace tonelark
