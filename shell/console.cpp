@@ -124,7 +124,6 @@ void Console::PrintLine(std::string_view text) {
 std::string Console::Inkey() { return pc_.keys.Poll(); }
 
 std::string Console::WaitKey(const std::function<void()>& on_poll) {
-  pc_.screen.ShowCursor(true);
   for (;;) {
     std::string key = pc_.keys.Poll();
     if (key.empty()) {
@@ -135,7 +134,6 @@ std::string Console::WaitKey(const std::function<void()>& on_poll) {
       on_poll();
     }
     if (!key.empty()) {
-      pc_.screen.ShowCursor(false);
       return key;
     }
     pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
@@ -173,6 +171,8 @@ std::string Console::ReadLine() {
     col_ = spot.col;
     SyncCursor();
   };
+  // The cursor shows where the typing goes, for as long as the line is open.
+  pc_.screen.ShowCursor(true);
   for (;;) {
     const std::string key = WaitKey();
     if (IsExtendedKey(key)) {
@@ -180,6 +180,7 @@ std::string Console::ReadLine() {
     }
     const char ch = key[0];
     if (ch == '\r') {
+      pc_.screen.ShowCursor(false);
       NewLine();
       return line;
     }

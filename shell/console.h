@@ -54,7 +54,7 @@ class Console {
   // A key without waiting: "" when none, as Keys::Poll.
   std::string Inkey();
 
-  // Waits for a key and returns it, with the cursor shown. `on_poll`, when
+  // Waits for a key and returns it. `on_poll`, when
   // given, runs after every look at the keyboard, the successful one
   // included (the generators draw a random number there). Throws InputEnded
   // when no key can ever come. Sleeps between looks: never spins.
@@ -66,7 +66,8 @@ class Console {
 
   // Line input: prints `prompt` and "? ", reads a line edited until Enter
   // (Backspace deletes, Esc clears the line, extended keys are ignored), then
-  // moves to the next row. The typed text stays on the screen.
+  // moves to the next row. The typed text stays on the screen; the cursor
+  // shows while the line is open.
   std::string LineInput(std::string_view prompt);
   // The plain form: no prompt and no "? ".
   std::string LineInputPlain();
