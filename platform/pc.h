@@ -52,6 +52,10 @@ class Clock {
   // passed. While asleep the PC keeps its devices going (the screen is shown,
   // typed keys are gathered). May throw ProgramStop.
   virtual void SleepUntil(double deadline) = 0;
+
+  // As SleepUntil, but may also return as soon as a key has been typed, so
+  // that a wait which a key ends need not wake up often to look.
+  virtual void SleepUntilKeyOr(double deadline) { SleepUntil(deadline); }
 };
 
 // One square tone at a time.

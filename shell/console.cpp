@@ -11,7 +11,11 @@ namespace tonelark {
 
 namespace {
 
+// How often a wait with something to do at every look looks at the keyboard,
+// and how long a plain wait for a key sleeps at most between looks (the
+// real terminal wakes it at once when a key comes).
 constexpr double kKeyPollSeconds = 0.001;
+constexpr double kKeyNapSeconds = 0.05;
 constexpr std::size_t kLineMax = 255;
 constexpr char kRedoFromStart[] = "Redo from start";
 constexpr int kBeepHz = 800;
@@ -136,7 +140,11 @@ std::string Console::WaitKey(const std::function<void()>& on_poll) {
     if (!key.empty()) {
       return key;
     }
-    pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
+    if (on_poll) {
+      pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
+    } else {
+      pc_.clock.SleepUntilKeyOr(pc_.clock.Now() + kKeyNapSeconds);
+    }
   }
 }
 
@@ -150,7 +158,7 @@ bool Console::WaitSecondsOrKey(double seconds) {
     if (now >= deadline) {
       return false;
     }
-    pc_.clock.SleepUntil(std::min(deadline, now + kKeyPollSeconds));
+    pc_.clock.SleepUntilKeyOr(std::min(deadline, now + kKeyNapSeconds));
   }
 }
 

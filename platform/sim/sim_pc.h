@@ -4,6 +4,7 @@
 // the ordinary one; the disk is a real folder behind a fault-injecting Disk.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -31,6 +32,9 @@ class SimClock : public Clock {
   double SecondsSinceMidnight() const override { return start_of_day_ + now_; }
   // Jumps to the deadline at once. Throws SimTimeLimit past the limit.
   void SleepUntil(double deadline) override;
+  // Looks again after a millisecond at most, so a scripted key due at any
+  // time ends a wait within a millisecond of it.
+  void SleepUntilKeyOr(double deadline) override { SleepUntil(std::min(deadline, now_ + 0.001)); }
 
   void set_limit(double seconds) { limit_ = seconds; }
 
