@@ -1,12 +1,16 @@
 #include "app/modes.h"
 
 #include "shell/program.h"
+#include "text/create_text_file.h"
+#include "text/keyboard_keyer.h"
+#include "text/send_text_file.h"
 
 namespace tonelark {
 
-void RegisterModes(Program& /*program*/) {
-  // Items 1 to 8 join here as their modes are built; until then the menu
-  // answers them with its tick.
+void RegisterModes(Program& program) {
+  program.modes[1] = RunKeyboardKeyer;
+  program.modes[4] = RunCreateTextFile;
+  program.modes[5] = RunSendTextFile;
 }
 
 }  // namespace tonelark

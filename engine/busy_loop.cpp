@@ -43,6 +43,12 @@ void BusyLoop::BusyWait(double n) {
   }
   const auto passes = static_cast<std::int64_t>(std::floor(std::min(n, 1e12)));
   const double start = clock_.Now();
+  if (!timer_.on()) {
+    // Nothing for the passes to poll: one sleep to the end of the schedule
+    // takes exactly as long (the Clock keeps the terminal going meanwhile).
+    clock_.SleepUntil(start + static_cast<double>(passes) / passes_per_second_);
+    return;
+  }
   for (std::int64_t k = 1; k <= passes; ++k) {
     Pass(start, k, k == passes);
   }

@@ -1,0 +1,43 @@
+#include "text/keyboard_keyer.h"
+
+#include <string>
+
+#include "shell/number_text.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kEndKey[] = "=";
+
+}  // namespace
+
+void RunKeyboardKeyer(Program& p) {
+  Console& console = p.console;
+  // Built once: the title shows the speed and pitch the mode started with.
+  const std::string title = "speed:" + NumberText(p.settings.speedWpm) + " freq:" + NumberText(p.settings.toneHz) +
+                            "   Tonelark Plus keyboard keyer    press <=> to exit";
+  console.Cls();
+  console.Color(14, 1);
+  int fg = 14;
+  int bg = 4;
+  WindowGuard title_bar(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), kBorderDoubleTopBottom, 0, 1);
+  p.windows.WindowPrint(1, title);
+  console.ViewPrint(4, 25);
+
+  for (;;) {
+    p.keyChar = console.WaitKey();
+    if (p.keyChar == kEndKey) {
+      break;
+    }
+    p.SendChar();
+  }
+
+  console.Color(14, 1);
+  console.ViewPrintReset();
+  p.SweepDown();
+  title_bar.Remove();
+}
+
+}  // namespace tonelark

@@ -1,0 +1,130 @@
+#include "text/send_text_file.h"
+
+#include "shell/number_text.h"
+#include "shell/program.h"
+#include "text/directory_listing.h"
+#include "text/file_text.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr int kTextFileNumber = 1;
+constexpr char kEscKey[] = "\x1b";
+constexpr char kFirstPrompt[] = "File to send( return to list)";
+constexpr char kSecondPrompt[] = "File to send (return to exit)";
+constexpr char kStartNotice[] = "Press key to begin";
+constexpr char kStatusKeys[] = "  press any key to pause - <esc> to exit";
+constexpr std::string_view kCutMark = "...";
+constexpr std::size_t kTitleInsideCols = 78;
+constexpr double kEndWaitSeconds = 3;
+
+int RedAttr() {
+  int fg = 14;
+  int bg = 4;
+  return WindowKit::ColorAttr(fg, bg);
+}
+
+// The name typed at the prompt in the small window at (row, 17).
+std::string AskFileName(Program& p, int window_row, const char* prompt) {
+  p.console.Locate(window_row + 1, 18);
+  return p.console.LineInput(prompt);
+}
+
+// Sends the open file from where it stands. False when Esc stopped it.
+bool SendLines(Program& p) {
+  Console& console = p.console;
+  while (!p.files.Eof(kTextFileNumber)) {
+    const std::string line = FileLineToSend(p.files.LineInput(kTextFileNumber));
+    for (char ch : line) {
+      p.keyChar = std::string(1, ch);
+      const std::string key = console.Inkey();
+      if (key == kEscKey) {
+        return false;
+      }
+      if (!key.empty()) {
+        console.WaitKey();  // whatever comes next, Esc too, only resumes
+      }
+      p.SendChar();
+    }
+    // The blank that ends each screen line is keyed as well, so the last
+    // word of a line and the first of the next do not run together.
+    p.keyChar = " ";
+    p.SendChar();
+    console.PrintLine();
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string SendStatusText(const Settings& settings, std::string_view file_name) {
+  const std::string head =
+      "speed:" + NumberText(settings.speedWpm) + " freq:" + NumberText(settings.toneHz) + " file:";
+  std::string status = head + std::string(file_name) + kStatusKeys;
+  if (status.size() <= kTitleInsideCols) {
+    return status;
+  }
+  const std::size_t fixed = head.size() + kCutMark.size() + std::string_view(kStatusKeys).size();
+  if (fixed < kTitleInsideCols) {
+    const std::size_t kept = kTitleInsideCols - fixed;
+    return head + std::string(kCutMark) + std::string(file_name.substr(file_name.size() - kept)) + kStatusKeys;
+  }
+  status.resize(kTitleInsideCols);
+  return status;
+}
+
+void RunSendTextFile(Program& p) {
+  Console& console = p.console;
+  const int red = RedAttr();
+
+  console.Cls();
+  p.SweepUp();
+  std::string name;
+  {
+    WindowGuard prompt(p.windows, 12, 17, 3, 46, red, kBorderDoubleTopBottom, 1, 1);
+    name = AskFileName(p, 12, kFirstPrompt);
+    p.SweepDown();
+    prompt.Remove();
+  }
+  if (name.empty()) {
+    console.ViewPrint(5, 25);
+    PrintDirectoryListing(console, p.pc.disk);
+    console.ViewPrintReset();
+    p.SweepUp();
+    WindowGuard prompt(p.windows, 1, 17, 3, 46, red, kBorderDoubleTopBottom, 1, 1);
+    name = AskFileName(p, 1, kSecondPrompt);
+    p.SweepDown();
+    prompt.Remove();
+    if (name.empty()) {
+      return;
+    }
+  }
+  console.Cls();
+  p.files.OpenInput(kTextFileNumber, TypedTextToFileText(name));
+
+  {
+    WindowGuard notice(p.windows, 11, 30, 3, 20, red, kBorderDoubleTopBottom, 1, 1);
+    p.windows.WindowPrint(1, kStartNotice);
+    console.WaitKey();  // the start key starts and does nothing else
+    notice.Remove();
+  }
+  p.SweepDown();
+  p.SweepUp();
+  WindowGuard title_bar(p.windows, 1, 1, 3, 80, red, kBorderDoubleSides, 0, 1);
+  p.windows.WindowPrint(1, SendStatusText(p.settings, name));
+  console.ViewPrint(4, 24);
+
+  if (!SendLines(p)) {
+    console.ViewPrint(1, 25);
+    console.Cls();
+    title_bar.Remove();
+    return;  // the menu closes the file
+  }
+  p.files.Close(kTextFileNumber);
+  console.ViewPrintReset();
+  console.WaitSecondsOrKey(kEndWaitSeconds);
+  title_bar.Remove();
+}
+
+}  // namespace tonelark
