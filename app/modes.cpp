@@ -1,14 +1,18 @@
 #include "app/modes.h"
 
+#include "shell/parameters_dialog.h"
 #include "shell/program.h"
 #include "text/create_text_file.h"
 #include "text/keyboard_keyer.h"
 #include "text/send_text_file.h"
+#include "tutor/tutor_menu.h"
 
 namespace tonelark {
 
 void RegisterModes(Program& program) {
   program.modes[1] = RunKeyboardKeyer;
+  program.modes[2] = RunDefaultParameters;
+  program.modes[3] = RunTutor;
   program.modes[4] = RunCreateTextFile;
   program.modes[5] = RunSendTextFile;
 }

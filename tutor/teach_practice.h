@@ -1,0 +1,30 @@
+// The two steps of a tutor lesson. TeachPair explains each character of the
+// pair and keys it nine times; PracticePair keys 25 characters drawn at
+// random from the pair. Both print at the cursor in 15 on 1 and leave those
+// colours set; the caller prints the heading before and decides what follows.
+#pragma once
+
+#include "tutor/lessons.h"
+
+namespace tonelark {
+
+struct Program;
+
+enum class StepEnd {
+  kCompleted,
+  kEsc,  // the learner pressed Esc; the caller goes to the tutor menu
+};
+
+// Explains and keys `pair.firstChar`, then `pair.secondChar`, and asks
+// whether to go through them again: only a capital "Y" repeats, below what
+// is already on the screen. Esc counts only at the start of each keying;
+// in the prompts it is the line input's. Blocks for the whole step.
+StepEnd TeachPair(Program& p, const LessonPair& pair);
+
+// Keys 25 characters, each `pair.firstChar` or `pair.secondChar` with equal
+// chance, each after a pause and followed by a space, all on one line that
+// is left open after the last space. Draws from p.random without reseeding.
+// Esc counts only at the start of each character.
+StepEnd PracticePair(Program& p, const LessonPair& pair);
+
+}  // namespace tonelark
