@@ -11,6 +11,7 @@ struct CodeText {
 
 constexpr CodeText kMessages[] = {
     {kIllegalFunctionCall, "Illegal function call"},
+    {kDivisionByZero, "Division by zero"},
     {kBadFileNameOrNumber, "Bad file name or number"},
     {kFileNotFound, "File not found"},
     {kFileAlreadyOpen, "File already open"},

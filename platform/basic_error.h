@@ -9,6 +9,7 @@ namespace tonelark {
 
 enum ErrorCode : int {
   kIllegalFunctionCall = 5,
+  kDivisionByZero = 11,
   kBadFileNameOrNumber = 52,
   kFileNotFound = 53,
   kFileAlreadyOpen = 55,

@@ -1,0 +1,244 @@
+#include "generators/call_signs.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "engine/timing.h"
+#include "generators/generator_kit.h"
+#include "generators/prefix_table.h"
+#include "shell/error_handler.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kWorkingName[] = "untitled.cal";
+constexpr char kNamePrompt[] = "filename <untitled.cal>";
+constexpr char kTitle[] = "Tonelark Plus 'Swarmcall' call generator - press key to start";
+constexpr char kStatusHead[] = "Swarmcall - press key to stop      MODES ON:";
+constexpr char kFrequencyQuestion[] = "Enable Random Frequency<y/N>?";
+constexpr char kSpeedQuestion[] = "Enable Random Speed<y/N>?";
+constexpr char kCallGap[] = "  ";
+// A screen line ends after the call during which its keyed count passed this.
+constexpr int kLineCharacters = 71;
+// The call wait runs (loopsPerSecond - 100) passes for each dit tick.
+constexpr float kCallWaitShortfall = 100;
+constexpr double kStartPauseSeconds = 1;
+constexpr int kRowDraws = kPrefixRows + 1;
+constexpr int kLetterDraws = 27;
+constexpr int kToneDraws = 1500;
+constexpr int kSpeedDraws = 50;
+// Of 30 draws, this many give the shorter suffix in a class of 2 to 3.
+constexpr int kShortSuffixDraws = 18;
+// Raised for a random speed of 0, which gives no dit length: division by zero.
+
+// Puts the pitch and the dit length back as they were when the mode began,
+// whichever way it ends.
+class KeyingRestore {
+ public:
+  explicit KeyingRestore(Program& p) : p_(p), tone_hz_(p.settings.toneHz), dit_ticks_(p.timing.ditTicks) {}
+  ~KeyingRestore() {
+    p_.settings.toneHz = tone_hz_;
+    p_.timing.ditTicks = dit_ticks_;
+  }
+  KeyingRestore(const KeyingRestore&) = delete;
+  KeyingRestore& operator=(const KeyingRestore&) = delete;
+
+ private:
+  Program& p_;
+  float tone_hz_;
+  float dit_ticks_;
+};
+
+std::string_view Trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+float Limited(float value, float low, float high) {
+  if (value < low) {
+    value = low;
+  }
+  if (value > high) {
+    value = high;
+  }
+  return value;
+}
+
+// A yes/no question in its own window, left on view for `pause_passes`:
+// true only for y or Y.
+bool AskYesNo(Program& p, int col, int width, const char* question, double pause_passes) {
+  Console& console = p.console;
+  WindowGuard box(p.windows, 11, col, 3, width, PairAttr(14, 4), kBorderSingle, 1, 1);
+  console.Locate(12, col + 1);
+  console.Color(14, 4);
+  console.Print(question);
+  const std::string key = console.WaitKey();
+  const bool yes = key == "y" || key == "Y";
+  console.PrintLine(yes ? "Yes" : "No");
+  p.busy.BusyWait(pause_passes);
+  box.Remove();
+  return yes;
+}
+
+// Keys the call text a character at a time, counting each one on the screen
+// line; true as soon as a key is found waiting after a character.
+bool KeyCallText(Program& p, const std::string& call_text, int& line_count) {
+  for (char sign : call_text) {
+    p.keyChar = std::string(1, sign);
+    p.SendChar();
+    ++line_count;
+    if (!p.console.Inkey().empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+CallSign DrawCallSign(Random& random, const CodeTables& tables) {
+  CallSign call;
+  call.row = DrawBelow(random, kRowDraws);
+  if (call.row < 1) {
+    call.row = 1;
+  }
+  const PrefixClass& row_class = ClassOfRow(call.row);
+  if (row_class.add_digit) {
+    call.digit = DrawBelow(random, 10);
+  }
+  call.suffix_letters = row_class.min_letters;
+  if (row_class.max_letters > row_class.min_letters) {
+    call.suffix_letters =
+        DrawBelow(random, 30) < kShortSuffixDraws ? row_class.min_letters : row_class.max_letters;
+  }
+  call.text = Trimmed(PrefixRow(call.row));
+  if (call.digit >= 0) {
+    call.text += static_cast<char>('0' + call.digit);
+  }
+  for (int i = 0; i < call.suffix_letters; ++i) {
+    int k = DrawBelow(random, kLetterDraws);
+    if (k < 1) {
+      k = 1;
+    }
+    call.text += tables.letters(k);
+  }
+  return call;
+}
+
+float DrawRandomToneHz(Random& random, const Settings& settings) {
+  return Limited(static_cast<float>(DrawBelow(random, kToneDraws)), settings.randFreqLow,
+                 settings.randFreqHigh);
+}
+
+float DrawRandomSpeedWpm(Random& random, const Settings& settings) {
+  return Limited(static_cast<float>(DrawBelow(random, kSpeedDraws)), settings.randSpeedLow,
+                 settings.randSpeedHigh);
+}
+
+void RunCallSigns(Program& p) {
+  Console& console = p.console;
+  KeyingRestore restore(p);
+  std::string line_text;
+  p.SweepUp();
+  const bool recording = p.settings.writeRandom == 1;
+  if (recording) {
+    p.files.OpenOutput(kRecordingFile, kWorkingName);
+  }
+  double seed = console.Timer() / 3;
+  if (seed > 32767) {
+    seed -= 32767;
+  }
+  p.random.Randomize(std::floor(seed));
+  console.Color(15, 1);
+  console.Cls();
+
+  const bool random_tone = AskYesNo(p, 23, 35, kFrequencyQuestion, 7);
+  p.SweepDown();
+  p.SweepUp();
+  const bool random_speed = AskYesNo(p, 25, 31, kSpeedQuestion, 200);
+  p.SweepDown();
+  console.Color(15, 1);
+  p.SweepUp();
+
+  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  p.windows.WindowPrint(1, kTitle);
+  std::string status = kStatusHead;
+  if (random_tone) {
+    status += " FRQ ";
+  }
+  if (random_speed) {
+    status += " SPD ";
+  }
+  if (recording) {
+    status += " WRT";
+  }
+  if (!random_tone && !random_speed && !recording) {
+    status += " NONE";
+  }
+  int line_count = 0;
+
+  console.Color(15, 1);
+  console.WaitKey([&p] { p.random.Next(); });
+  console.Color(15, 1);
+  p.windows.WindowPrint(1, std::string(78, ' '));
+  p.windows.WindowPrint(1, status);
+  console.ViewPrint(4, 25);
+  console.WaitSecondsOrKey(kStartPauseSeconds);
+
+  for (;;) {
+    const std::string call_text = DrawCallSign(p.random, p.tables).text + kCallGap;
+    line_text += call_text;
+    if (random_tone) {
+      p.settings.toneHz = DrawRandomToneHz(p.random, p.settings);
+    }
+    if (random_speed) {
+      const float speed_wpm = DrawRandomSpeedWpm(p.random, p.settings);
+      if (speed_wpm == 0) {
+        throw BasicError(kDivisionByZero);
+      }
+      // Straight from the speed: the bracket factor is not applied here.
+      p.timing.ditTicks = kDitTicksAtOneWpm / speed_wpm;
+    }
+    if (KeyCallText(p, call_text, line_count)) {
+      break;
+    }
+    if (line_count > kLineCharacters) {
+      console.PrintLine();
+      if (recording) {
+        p.files.PrintLine(kRecordingFile, line_text);
+      }
+      line_text.clear();
+      line_count = 0;
+    }
+    p.busy.BusyWait((p.timing.loopsPerSecond - kCallWaitShortfall) * p.timing.spacingFactor *
+                    p.timing.ditTicks);
+  }
+
+  console.ViewPrintReset();
+  if (recording) {
+    // The line so far, with the whole of the call that was being keyed.
+    p.files.PrintLine(kRecordingFile, line_text);
+    line_text.clear();
+    p.files.Close(kRecordingFile);
+    p.SweepUp();
+    WindowGuard name_box(p.windows, 11, 19, 3, 41, PairAttr(14, 4), kBorderDoubleSides, 1, 1);
+    console.Locate(12, 21);
+    console.Color(14, 4);
+    console.Print(kNamePrompt);
+    const std::string new_name = console.LineInput("");
+    if (!new_name.empty()) {
+      RenameWorkingFile(p, kWorkingName, new_name);
+    }
+    p.SweepDown();
+    name_box.Remove();
+  }
+  console.Color(15, 1);
+  title.Remove();
+}
+
+}  // namespace tonelark

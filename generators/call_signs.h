@@ -1,0 +1,43 @@
+// Main-menu item 6: an endless stream of made-up call signs from the prefix
+// table, optionally each at a random pitch and speed, optionally recorded in
+// untitled.cal and renamed at the end.
+#pragma once
+
+#include <string>
+
+#include "engine/code_table.h"
+#include "engine/settings.h"
+#include "shell/program.h"
+#include "shell/random.h"
+
+namespace tonelark {
+
+// Runs until a key is pressed while sending, then returns to the menu with
+// `toneHz` and `ditTicks` as they were, on every way out. Blocks while it
+// sends. Raises BasicError for a failure of the recording or of the rename
+// other than a taken name, for a random speed of 0 (11) and for a random
+// pitch that the tone service refuses (5).
+void RunCallSigns(Program& p);
+
+// The draws of one call sign, in the order they are made.
+struct CallSign {
+  int row = 1;             // of the prefix table, 1-506
+  int digit = -1;          // 0-9 after the prefix; -1 for rows that carry their own
+  int suffix_letters = 0;  // 1-3
+  std::string text;        // prefix, digit and letters, without the two spaces
+};
+
+// Row: whole part of r * 507, a 0 counted as 1 (so row 1 comes up twice as
+// often); a digit for rows up to 335; the suffix length of the row's class;
+// each letter whole part of r * 27 into `letters`, a 0 counted as 1 (so A
+// comes up twice as often). REQUIRES: `tables` built.
+CallSign DrawCallSign(Random& random, const CodeTables& tables);
+
+// Whole part of r * 1500, moved onto randFreqLow or randFreqHigh when it
+// falls outside them.
+float DrawRandomToneHz(Random& random, const Settings& settings);
+
+// Whole part of r * 50, moved onto randSpeedLow or randSpeedHigh likewise.
+float DrawRandomSpeedWpm(Random& random, const Settings& settings);
+
+}  // namespace tonelark

@@ -1,0 +1,25 @@
+// Small pieces that the three generators share: their random draw, the
+// attribute of a colour pair, and the file number of the recording.
+#pragma once
+
+#include <cmath>
+
+#include "shell/random.h"
+#include "shell/window_kit.h"
+
+namespace tonelark {
+
+// The generators record on this file number.
+inline constexpr int kRecordingFile = 1;
+
+// The whole part of r * n for the next r in [0, 1): 0 to n - 1. Worked out in
+// double, where the product is exact, so that an r just below 1 can never
+// round up to n.
+inline int DrawBelow(Random& random, int n) {
+  return static_cast<int>(std::floor(static_cast<double>(random.Next()) * n));
+}
+
+// WindowKit::ColorAttr for a pair given by value.
+inline int PairAttr(int fg, int bg) { return WindowKit::ColorAttr(fg, bg); }
+
+}  // namespace tonelark

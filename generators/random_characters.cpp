@@ -1,0 +1,121 @@
+#include "generators/random_characters.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/code_table.h"
+#include "generators/generator_kit.h"
+#include "shell/error_handler.h"
+#include "shell/number_text.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kWorkingName[] = "untitled.rc";
+constexpr char kNamePrompt[] = "filename <untitled.rc>";
+constexpr char kTitle[] = "Tonelark 3.01 - random code - press key to begin";
+constexpr char kStatusHead[] = "Tonelark 3.01 - random code - press key to exit ";
+constexpr int kGroupSize = 5;
+constexpr int kGroupsPerLine = 12;
+// The group wait runs (loopsPerSecond - 150) passes for each dit tick: a
+// little under ditTicks * spacingFactor seconds, the dit length in clock
+// ticks read as seconds.
+constexpr float kGroupWaitShortfall = 150;
+constexpr double kStartPauseSeconds = 1;
+
+std::string StatusLine(const Program& p) {
+  return std::string(kStatusHead) + " speed:" + NumberText(p.settings.speedWpm) +
+         " freq:" + NumberText(p.settings.toneHz) + " write:" + p.settings.writeRandomText;
+}
+
+}  // namespace
+
+int DrawPlainEntry(Random& random) {
+  int entry = 0;
+  while (entry < 1) {
+    entry = DrawBelow(random, kLastPlainEntry + 1);
+  }
+  return entry;
+}
+
+void RunRandomCharacters(Program& p) {
+  Console& console = p.console;
+  console.Cls();
+  int group_count = 0;
+  int line_groups = 0;
+  std::string line_text;
+  p.SweepUp();
+  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  const std::string status = StatusLine(p);
+  p.windows.WindowPrint(1, kTitle);
+  console.ViewPrint(4, 25);
+  p.random.Randomize(std::floor(console.Timer() / 4));
+  const bool recording = p.settings.writeRandom == 1;
+  if (recording) {
+    p.files.OpenOutput(kRecordingFile, kWorkingName);
+  }
+
+  // How long the learner takes to start moves the generator along.
+  p.keyChar = console.WaitKey([&p] { p.random.Next(); });
+  p.keyChar.clear();
+  p.windows.WindowPrint(1, status);
+  console.WaitSecondsOrKey(kStartPauseSeconds);
+
+  for (;;) {
+    p.keyChar = console.Inkey();
+    if (!p.keyChar.empty()) {
+      break;
+    }
+    if (group_count == kGroupSize) {
+      console.Print(" ");
+      group_count = 0;
+    }
+    const int entry = DrawPlainEntry(p.random);
+    const std::string& sign = p.tables.codeChars(entry);
+    console.Print(sign);
+    line_text += sign;
+    p.keyer.SendCode(entry, p.keyChar);  // keyChar is empty: no second echo
+    ++group_count;
+    if (group_count != kGroupSize) {
+      continue;
+    }
+    p.busy.BusyWait((p.timing.loopsPerSecond - kGroupWaitShortfall) * p.timing.ditTicks *
+                    p.timing.spacingFactor);
+    line_text += ' ';
+    ++line_groups;
+    if (line_groups == kGroupsPerLine) {
+      console.PrintLine();
+      line_groups = 0;
+      if (recording) {
+        p.files.PrintLine(kRecordingFile, line_text);
+      }
+      line_text.clear();
+    }
+  }
+
+  if (recording) {
+    // The unfinished line, even when empty, so the file always ends where
+    // the sending stopped.
+    p.files.PrintLine(kRecordingFile, line_text);
+    line_text.clear();
+    p.SweepUp();
+    WindowGuard name_box(p.windows, 12, 20, 3, 40, PairAttr(14, 4), kBorderDoubleTopBottom, 1, 1);
+    console.Color(14, 4);
+    console.Locate(13, 22);
+    const std::string new_name = console.LineInput(kNamePrompt);
+    name_box.Remove();
+    p.SweepDown();
+    p.files.Close(kRecordingFile);
+    if (!new_name.empty()) {
+      console.Color(15, 1);
+      RenameWorkingFile(p, kWorkingName, new_name);
+    }
+  }
+  console.ViewPrintReset();
+  console.Color(15, 1);
+  console.Cls();
+  title.Remove();
+}
+
+}  // namespace tonelark

@@ -1,0 +1,108 @@
+#include "generators/random_words.h"
+
+#include <string>
+
+#include "generators/generator_kit.h"
+#include "generators/word_list.h"
+#include "shell/error_handler.h"
+#include "shell/number_text.h"
+
+namespace tonelark {
+
+namespace {
+
+// Created under the one name and renamed under the other: the Disk matches
+// names without regard to case, so both are the same file.
+constexpr char kCreatedName[] = "UNTITLED.WRD";
+constexpr char kWorkingName[] = "untitled.wrd";
+constexpr char kNamePrompt[] = "Filename <untitled.wrd>";
+constexpr char kTitle[] = "Tonelark Plus Random Word Generator <press key to start> ";
+constexpr char kStatusHead[] = "Random Word Generator <press key to exit>  speed:";
+// A new screen line starts before a word once this many characters are taken.
+constexpr int kLineCharacters = 70;
+// The word wait runs (loopsPerSecond - 140) passes for each dit tick.
+constexpr float kWordWaitShortfall = 140;
+constexpr double kStartPauseSeconds = 1;
+
+std::string StatusLine(const Program& p) {
+  return std::string(kStatusHead) + NumberText(p.settings.speedWpm) +
+         " freq:" + NumberText(p.settings.toneHz) + " write: " + p.settings.writeRandomText;
+}
+
+// Keys the word text a character at a time, looking for a key before each;
+// true as soon as one is waiting (that character is then not keyed).
+bool KeyWordText(Program& p, const std::string& word_text, int& line_count) {
+  for (char sign : word_text) {
+    ++line_count;
+    if (!p.console.Inkey().empty()) {
+      return true;
+    }
+    p.keyChar = std::string(1, sign);
+    p.SendChar();
+  }
+  return false;
+}
+
+}  // namespace
+
+int DrawWordNumber(Random& random) { return DrawBelow(random, WordCount()) + 1; }
+
+void RunRandomWords(Program& p) {
+  Console& console = p.console;
+  console.Cls();
+  console.Color(15, 1);
+  p.SweepUp();
+  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 1), kBorderDoubleSides, 0, 1);
+  p.windows.WindowPrint(1, kTitle);
+  console.WaitKey();
+  p.windows.WindowPrint(1, StatusLine(p));
+  console.WaitSecondsOrKey(kStartPauseSeconds);
+  const bool recording = p.settings.writeRandom == 1;
+  if (recording) {
+    p.files.OpenOutput(kRecordingFile, kCreatedName);
+  }
+  p.random.Randomize(console.Timer() / 4);
+  console.ViewPrint(4, 25);
+  int line_count = 0;
+  std::string line_text;
+
+  for (;;) {
+    const std::string word_text = std::string(Word(DrawWordNumber(p.random))) + " ";
+    // The word joins the file line before the line test, so a file line ends
+    // with the word that opens the next screen line.
+    line_text += word_text;
+    if (line_count >= kLineCharacters) {
+      console.PrintLine();
+      if (recording) {
+        p.files.PrintLine(kRecordingFile, line_text);
+      }
+      line_text.clear();
+      line_count = 0;
+    }
+    if (KeyWordText(p, word_text, line_count)) {
+      break;
+    }
+    p.busy.BusyWait((p.timing.loopsPerSecond - kWordWaitShortfall) * p.timing.spacingFactor *
+                    p.timing.ditTicks);
+  }
+
+  if (recording) {
+    p.files.PrintLine(kRecordingFile, line_text);
+    p.files.Close(kRecordingFile);
+    line_text.clear();
+    p.SweepUp();
+    WindowGuard name_box(p.windows, 10, 19, 3, 41, PairAttr(15, 5), kBorderDouble, 1, 1);
+    console.Locate(11, 21);
+    console.Print(kNamePrompt);  // in the colours in force, white on blue
+    const std::string new_name = console.LineInput("");
+    p.SweepDown();
+    if (!new_name.empty()) {
+      RenameWorkingFile(p, kWorkingName, new_name);
+    }
+    name_box.Remove();
+  }
+  console.ViewPrintReset();
+  title.Remove();
+}
+
+}  // namespace tonelark

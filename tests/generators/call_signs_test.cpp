@@ -1,0 +1,770 @@
+// The call-sign generator (main-menu item 6), driven through the menu on the
+// simulated PC, and its draws over many calls with a fixed seed.
+#include "generators/call_signs.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/timing.h"
+#include "generators/prefix_table.h"
+#include "tests/support/program_test.h"
+
+namespace tonelark {
+namespace {
+
+using key::kDown;
+using key::kEnter;
+
+constexpr int kItem = 6;
+
+// A row as CP437 bytes, one a column, trailing blanks dropped.
+std::string RowOf(const Screen& screen, int row) {
+  std::string text = screen.RowBytes(row);
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    text += RowOf(screen, row) + "\n";
+  }
+  return text;
+}
+
+bool IsSweepTone(const ToneEvent& e) { return std::abs(e.ticks - 0.12) < 1e-6; }
+
+// One sign as the speaker played it: ' ' for a character gap of its own.
+struct HeardSign {
+  char sign;
+  int hz;
+  double dit_ticks;  // the silence after its first element
+};
+
+// The signs keyed since `from_s`, read back from the tone timeline: from the
+// first tone that is no sweep up to the next sweep. A silence after a tone is
+// the gap after an element; a silence after a silence ends a character (or
+// is a blank of its own). An element is a dah when it is longer than twice
+// the gap after it.
+std::vector<HeardSign> HeardSince(const std::vector<ToneEvent>& timeline, double from_s,
+                                  const CodeTables& tables) {
+  std::vector<HeardSign> heard;
+  std::string pattern;
+  HeardSign current{' ', 0, 0};
+  bool begun = false;
+  bool after_tone = false;
+  for (std::size_t i = 0; i < timeline.size(); ++i) {
+    const ToneEvent& e = timeline[i];
+    if (e.start_s < from_s) {
+      continue;
+    }
+    if (IsSweepTone(e)) {
+      if (begun) {
+        break;
+      }
+      continue;
+    }
+    begun = true;
+    if (e.hz != 0) {
+      const double gap = i + 1 < timeline.size() ? timeline[i + 1].ticks : 0;
+      if (pattern.empty()) {
+        current = HeardSign{'#', e.hz, gap};
+      }
+      pattern += e.ticks > 2 * gap ? '3' : '1';
+      after_tone = true;
+    } else if (after_tone) {
+      after_tone = false;
+    } else {
+      if (pattern.empty()) {
+        current = HeardSign{' ', 0, 0};
+      }
+      for (int entry = 1; entry <= kLastSignEntry && !pattern.empty(); ++entry) {
+        if (tables.codePatterns(entry) == pattern) {
+          current.sign = tables.codeChars(entry)[0];
+        }
+      }
+      heard.push_back(current);
+      pattern.clear();
+    }
+  }
+  return heard;
+}
+
+std::string TextOf(const std::vector<HeardSign>& heard) {
+  std::string text;
+  for (const HeardSign& h : heard) {
+    text += h.sign;
+  }
+  return text;
+}
+
+// The calls of a text, each followed by two blanks.
+std::vector<std::string> CallsOf(const std::string& text) {
+  std::vector<std::string> calls;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("  ", at);
+    if (end == std::string::npos) {
+      calls.push_back(text.substr(at) + "<no two blanks>");
+      break;
+    }
+    calls.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return calls;
+}
+
+// Whether some row of the table, completed by its class, gives `call`.
+bool IsTableCall(const std::string& call) {
+  for (int row = 1; row <= kPrefixRows; ++row) {
+    const std::string prefix(PrefixRow(row));
+    if (call.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    const PrefixClass& c = ClassOfRow(row);
+    std::string rest = call.substr(prefix.size());
+    if (c.add_digit) {
+      if (rest.empty() || rest[0] < '0' || rest[0] > '9') {
+        continue;
+      }
+      rest = rest.substr(1);
+    }
+    const bool letters = std::all_of(rest.begin(), rest.end(), [](char l) { return l >= 'A' && l <= 'Z'; });
+    const int n = static_cast<int>(rest.size());
+    if (letters && n >= c.min_letters && n <= c.max_letters) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The lines of a file without their CR LF; "<no CR LF>" marks a torn end.
+std::vector<std::string> LinesOf(const std::string& file) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    const std::size_t end = file.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(file.substr(at) + "<no CR LF>");
+      break;
+    }
+    lines.push_back(file.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+class CallSignsTest : public ProgramTest {
+ protected:
+  CallSignsTest() { SetUpProgram(); }
+
+  void SetUpProgram() {
+    RunStartUp();
+    clock.set_limit(clock.Now() + 4000);
+    program->modes[kItem] = [this](Program& p) {
+      ++runs;
+      Arm();
+      RunCallSigns(p);
+      ++returns;
+      depth_after_return = std::max(depth_after_return, p.windows.depth());
+    };
+    saved_tone_hz = program->settings.toneHz;
+    saved_dit_ticks = program->timing.ditTicks;
+  }
+
+  void Recording(bool on) {
+    program->settings.writeRandom = on ? 1 : 0;
+    program->settings.writeRandomText = on ? "ON" : "Off";
+  }
+
+  static std::string MenuKeys() {
+    std::string keys_to_item;
+    for (int i = 1; i < kItem; ++i) {
+      keys_to_item += kDown;
+    }
+    return keys_to_item + kEnter;
+  }
+
+  // Chooses the item and answers the two questions and the start key two
+  // seconds apart, looking at each question and the title just before.
+  void ChooseAndStart(const std::string& frequency_answer, const std::string& speed_answer) {
+    start_s = clock.Now();
+    keys.Answer(MenuKeys());
+    keys.TypeAt(start_s + 2, frequency_answer);
+    keys.TypeAt(start_s + 4, speed_answer);
+    keys.TypeAt(start_s + 6, "s");
+    clock.At(start_s + 1.9, [this] { frequency_view = screen; });
+    clock.At(start_s + 3.9, [this] { speed_view = screen; });
+    clock.At(start_s + 5.9, [this] { title_view = screen; });
+  }
+
+  bool Sending() const { return RowOf(screen, 2).find("press key to stop") != std::string::npos; }
+
+  // Watches the screen every 5 ms of virtual time from the start of the mode
+  // and presses the stop key once it is sending and `stop_when` holds; the
+  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
+  void Arm() {
+    armed = true;
+    Watch();
+  }
+  void Watch() {
+    if (!armed) {
+      return;
+    }
+    const bool changed = screen.version() != watched_version;
+    watched_version = screen.version();
+    if (changed && Sending() && stop_when()) {
+      armed = false;
+      sent = screen;
+      keys.Type("x");
+      if (name_typed_ahead) {
+        keys.Type(*name_typed_ahead + kEnter);
+      }
+      if (name) {
+        keys.TypeAt(clock.Now() + 3, *name + kEnter);
+        clock.At(clock.Now() + 2.9, [this] { prompt_view = screen; });
+      }
+      return;
+    }
+    clock.At(clock.Now() + 0.005, [this] { Watch(); });
+  }
+
+  // Remembers whether `text` was ever on the screen, looking every 5 ms.
+  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0}) {
+    if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
+      seen.push_back(text);
+      return;
+    }
+    const std::uint64_t version = screen.version();
+    clock.At(clock.Now() + 0.005, [this, text, version] { WatchFor(text, version); });
+  }
+  bool Seen(const std::string& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
+
+  std::vector<HeardSign> Heard() const { return HeardSince(speaker.timeline(), start_s, program->tables); }
+  std::string SentRow(int row) const { return RowOf(*sent, row); }
+
+  void ExpectKeyingPutBack() const {
+    EXPECT_EQ(program->settings.toneHz, saved_tone_hz);
+    EXPECT_EQ(program->timing.ditTicks, saved_dit_ticks);
+    EXPECT_EQ(program->settings.speedWpm, 20);
+  }
+
+  std::function<bool()> stop_when = [] { return true; };
+  std::optional<std::string> name;
+  std::optional<std::string> name_typed_ahead;
+  bool armed = false;
+  std::uint64_t watched_version = 0;
+  int runs = 0;
+  int returns = 0;
+  int depth_after_return = 0;
+  double start_s = 0;
+  float saved_tone_hz = 0;
+  float saved_dit_ticks = 0;
+  std::optional<Screen> frequency_view;
+  std::optional<Screen> speed_view;
+  std::optional<Screen> title_view;
+  std::optional<Screen> sent;
+  std::optional<Screen> prompt_view;
+  std::vector<std::string> seen;
+};
+
+TEST_F(CallSignsTest, QuestionsAndTheModesOnTheStatusLine) {
+  struct Case {
+    const char* frequency_answer;
+    const char* speed_answer;
+    bool recording;
+    const char* modes;
+  } cases[] = {
+      {"n", "n", false, " NONE"},
+      {"Y", "y", true, " FRQ  SPD  WRT"},
+      {"\r", "y", false, " SPD "},
+      {"y", "\x1b", true, " FRQ  WRT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modes);
+    program = std::make_unique<Program>(*pc);
+    SetUpProgram();
+    returns = 0;
+    Recording(c.recording);
+    name_typed_ahead.reset();
+    if (c.recording) {
+      name_typed_ahead = "";
+    }
+    ChooseAndStart(c.frequency_answer, c.speed_answer);
+    EXPECT_FALSE(RunMenu());
+    ASSERT_TRUE(frequency_view && speed_view && title_view && sent);
+    EXPECT_EQ(RowOf(*frequency_view, 12).substr(23, 29), "Enable Random Frequency<y/N>?")
+        << ScreenText(*frequency_view);
+    EXPECT_EQ(frequency_view->At(11, 23).glyph, 0xDA);  // ┌ : single frame
+    EXPECT_EQ(frequency_view->At(12, 24).attr, 0x4E);
+    EXPECT_EQ(RowOf(*speed_view, 12).substr(25, 25), "Enable Random Speed<y/N>?") << ScreenText(*speed_view);
+    EXPECT_EQ(speed_view->At(11, 25).glyph, 0xDA);
+    EXPECT_NE(RowOf(*title_view, 2).find("Tonelark Plus 'Swarmcall' call generator - press key to start"),
+              std::string::npos)
+        << ScreenText(*title_view);
+    EXPECT_EQ(title_view->At(1, 1).glyph, 0xD6);  // ╓
+    const std::string status = std::string("Swarmcall - press key to stop      MODES ON:") + c.modes;
+    const std::string row = RowOf(*sent, 2);
+    EXPECT_NE(row.find(status + " "), std::string::npos) << row;
+    EXPECT_EQ(row.find("call generator"), std::string::npos) << "the title is blanked first: " << row;
+    EXPECT_EQ(sent->At(2, 40).attr, 0x4E);
+    EXPECT_EQ(returns, 1);
+    EXPECT_EQ(depth_after_return, 0);
+    ExpectKeyingPutBack();
+  }
+}
+
+TEST_F(CallSignsTest, KeyDuringThePauseEndsAfterTheFirstCharacterAndRecordsItsCall) {
+  Recording(true);
+  name = "";
+  ChooseAndStart("n", "n");
+  EXPECT_FALSE(RunMenu());
+  const std::string file = ReadFile("untitled.cal");
+  const std::vector<std::string> lines = LinesOf(file);
+  ASSERT_EQ(lines.size(), 1u) << file;
+  const std::vector<std::string> calls = CallsOf(lines[0]);
+  ASSERT_EQ(calls.size(), 1u) << file;
+  EXPECT_TRUE(IsTableCall(calls[0])) << calls[0];
+  ASSERT_TRUE(prompt_view);
+  EXPECT_EQ(SentRow(4), "") << "pressed during the pause";
+  EXPECT_EQ(RowOf(*prompt_view, 4), calls[0].substr(0, 1));
+  EXPECT_EQ(TextOf(Heard()), calls[0].substr(0, 1));
+  EXPECT_EQ(prompt_view->At(4, 1).attr, 0x1F) << "white on blue";
+  EXPECT_EQ(RowOf(*prompt_view, 12).substr(20, 25), "filename <untitled.cal>? ") << ScreenText(*prompt_view);
+  EXPECT_EQ(prompt_view->At(12, 21).attr, 0x4E);
+  EXPECT_EQ(prompt_view->At(11, 19).glyph, 0xD6);  // ╓
+}
+
+TEST_F(CallSignsTest, KeyInTheMiddleOfACallRecordsTheWholeCall) {
+  Recording(true);
+  name = "calls.txt";
+  stop_when = [this] {
+    const std::string row = RowOf(screen, 4);
+    const std::size_t gap = row.find("  ");
+    return gap != std::string::npos && row.size() >= gap + 4;
+  };
+  ChooseAndStart("n", "n");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_FALSE(FileExists("untitled.cal"));
+  const std::string file = ReadFile("calls.txt");
+  const std::vector<std::string> lines = LinesOf(file);
+  ASSERT_EQ(lines.size(), 1u) << file;
+  const std::vector<std::string> calls = CallsOf(lines[0]);
+  ASSERT_EQ(calls.size(), 2u) << file;
+  for (const std::string& call : calls) {
+    EXPECT_TRUE(IsTableCall(call)) << call;
+  }
+  const std::string row = SentRow(4);
+  EXPECT_EQ(row, calls[0] + "  " + calls[1].substr(0, 2));
+  EXPECT_EQ(TextOf(Heard()), row);
+}
+
+TEST_F(CallSignsTest, ScreenLinesEndAfter71KeyedCharactersAndAreTheFileLines) {
+  Recording(true);
+  name = "";
+  stop_when = [this] { return !RowOf(screen, 24).empty(); };
+  ChooseAndStart("n", "n");
+  EXPECT_FALSE(RunMenu());
+  const std::vector<std::string> lines = LinesOf(ReadFile("untitled.cal"));
+  ASSERT_EQ(lines.size(), 21u);
+  std::string all;
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    const std::string& line = lines[static_cast<std::size_t>(i)];
+    EXPECT_EQ(line, SentRow(4 + i) + "  ");
+    const std::vector<std::string> calls = CallsOf(line);
+    EXPECT_GT(line.size(), 71u);
+    EXPECT_LE(line.size() - calls.back().size() - 2, 71u) << "the line went on after passing 71";
+    for (const std::string& call : calls) {
+      EXPECT_TRUE(IsTableCall(call)) << call;
+    }
+    all += line;
+  }
+  EXPECT_EQ(lines[20].substr(0, 1), SentRow(24));
+  EXPECT_EQ(CallsOf(lines[20]).size(), 1u) << lines[20];
+  EXPECT_EQ(TextOf(Heard()), all + SentRow(24));
+}
+
+TEST_F(CallSignsTest, RandomFrequencyPilesUpOnTheRangeLimits) {
+  program->settings.randFreqLow = 500;
+  program->settings.randFreqHigh = 700;
+  Recording(false);
+  stop_when = [this] { return !RowOf(screen, 24).empty(); };
+  ChooseAndStart("y", "n");
+  EXPECT_FALSE(RunMenu());
+  // Each call, up to the blanks after it, at one pitch of its own.
+  std::vector<int> pitches;
+  std::set<int> call_hz;
+  for (const HeardSign& h : Heard()) {
+    if (h.sign != ' ') {
+      call_hz.insert(h.hz);
+    } else if (!call_hz.empty()) {
+      EXPECT_EQ(call_hz.size(), 1u);
+      pitches.push_back(*call_hz.begin());
+      call_hz.clear();
+    }
+  }
+  ASSERT_GT(pitches.size(), 150u);
+  const double n = static_cast<double>(pitches.size());
+  const double at_low = static_cast<double>(std::count(pitches.begin(), pitches.end(), 500)) / n;
+  const double at_high = static_cast<double>(std::count(pitches.begin(), pitches.end(), 700)) / n;
+  EXPECT_NEAR(at_low, 1.0 / 3, 0.08);
+  EXPECT_GT(at_high, 0.45);
+  EXPECT_LT(at_high, 0.62);
+  for (int hz : pitches) {
+    EXPECT_TRUE(hz >= 500 && hz <= 700) << hz;
+  }
+  ExpectKeyingPutBack();
+}
+
+TEST_F(CallSignsTest, RandomSpeedKeysAndWaitsAtEachCallsOwnDitAndPutsTheDitBack) {
+  Recording(false);
+  stop_when = [this] { return !RowOf(screen, 9).empty(); };
+  ChooseAndStart("n", "y");
+  EXPECT_FALSE(RunMenu());
+  // Each call, up to the blanks after it, at one dit length of its own.
+  std::vector<double> dits;
+  std::set<double> call_dits;
+  for (const HeardSign& h : Heard()) {
+    if (h.sign != ' ') {
+      call_dits.insert(h.dit_ticks);
+    } else if (!call_dits.empty()) {
+      EXPECT_EQ(call_dits.size(), 1u);
+      dits.push_back(*call_dits.begin());
+      call_dits.clear();
+    }
+  }
+  ASSERT_GT(dits.size(), 30u);
+  std::map<int, int> speeds;
+  for (double dit : dits) {
+    const double speed = kDitTicksAtOneWpm / dit;
+    EXPECT_NEAR(speed, std::round(speed), 1e-3) << "no bracket factor";
+    ++speeds[static_cast<int>(std::round(speed))];
+  }
+  EXPECT_GE(speeds.begin()->first, 10);
+  EXPECT_LE(speeds.rbegin()->first, 30);
+  // 11 of the 50 draws give 10 and 20 give 30.
+  const double n = static_cast<double>(dits.size());
+  EXPECT_GT(speeds[10], n / 10);
+  EXPECT_GT(speeds[30], n / 4);
+
+  // The call wait starts with the gap of the call's second blank, so the
+  // tones pause for the wait less that gap.
+  std::vector<double> pauses;
+  const std::vector<ToneEvent>& tl = speaker.timeline();
+  for (std::size_t i = 1; i < tl.size(); ++i) {
+    if (tl[i].start_s > start_s + 6 && !IsSweepTone(tl[i]) && !IsSweepTone(tl[i - 1]) &&
+        tl[i].start_s - tl[i - 1].end_s() > 1e-6) {
+      const double dit = tl[i - 1].ticks / 3;  // the character gap of the second blank
+      const double wait_s = std::floor((10000 - 100) * static_cast<float>(dit)) / 10000;
+      EXPECT_NEAR(tl[i].start_s - tl[i - 1].end_s(), wait_s - tl[i - 1].length_s, 0.0005);
+      pauses.push_back(wait_s);
+    }
+  }
+  EXPECT_GE(pauses.size(), dits.size() - 1);
+  ExpectKeyingPutBack();
+}
+
+TEST_F(CallSignsTest, ImpossibleRandomRangesEndTheModeWithTheKeyingPutBack) {
+  struct Case {
+    const char* what;
+    float freq_low, freq_high, speed_low, speed_high;
+    const char* frequency_answer;
+    const char* speed_answer;
+    const char* message;
+  } cases[] = {
+      {"speed 0", 400, 1200, 0, 0, "n", "y", "ERROR  11 HAS OCCURED"},
+      {"20 Hz", 20, 20, 10, 30, "y", "y", "ERROR  5 HAS OCCURED"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    program = std::make_unique<Program>(*pc);
+    SetUpProgram();
+    seen.clear();
+    returns = 0;
+    Recording(true);
+    program->settings.randFreqLow = c.freq_low;
+    program->settings.randFreqHigh = c.freq_high;
+    program->settings.randSpeedLow = c.speed_low;
+    program->settings.randSpeedHigh = c.speed_high;
+    stop_when = [] { return false; };
+    ChooseAndStart(c.frequency_answer, c.speed_answer);
+    WatchFor(c.message);
+    EXPECT_FALSE(RunMenu());
+    EXPECT_TRUE(Seen(c.message));
+    EXPECT_EQ(returns, 0);
+    EXPECT_EQ(ReadFile("untitled.cal"), "");
+    EXPECT_EQ(program->windows.depth(), 0);
+    EXPECT_EQ(disk->open_files(), 0);
+    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+    ExpectKeyingPutBack();
+  }
+}
+
+TEST_F(CallSignsTest, NamesAtTheEnd) {
+  struct Case {
+    const char* name;
+    const char* message;  // seen after the rename, or ""
+    const char* kept_as;  // where the recording ends up
+    bool mode_goes_on;
+  } cases[] = {
+      {"", "", "untitled.cal", true},
+      {"MINE.CAL", "", "MINE.CAL", true},
+      {"TAKEN.CAL", "FILE ALREADY EXISTS", "untitled.cal", true},
+      {"a*b", "ERROR  64 HAS OCCURED", "untitled.cal", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : FileNames()) {
+      RemoveFile(file);
+    }
+    WriteFile("DEFAULT.VAL", "800,20,1,10,400,1200,10,30,\"ON\",1\r\n");
+    WriteFile("taken.cal", "mine\r\n");
+    program = std::make_unique<Program>(*pc);
+    SetUpProgram();
+    returns = 0;
+    seen.clear();
+    stop_when = [this] { return RowOf(screen, 4).size() >= 3; };
+    name = c.name;
+    ChooseAndStart("y", "y");
+    if (*c.message != '\0') {
+      WatchFor(c.message);
+    }
+    EXPECT_FALSE(RunMenu());
+    const std::string file = ReadFile(c.kept_as);
+    const std::vector<std::string> lines = LinesOf(file);
+    ASSERT_EQ(lines.size(), 1u) << file;
+    EXPECT_EQ(lines[0].substr(0, 3), SentRow(4));
+    EXPECT_EQ(FileExists("untitled.cal"), std::string(c.kept_as) == "untitled.cal");
+    EXPECT_EQ(ReadFile("taken.cal"), "mine\r\n");
+    if (*c.message != '\0') {
+      EXPECT_TRUE(Seen(c.message));
+    }
+    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
+    EXPECT_EQ(program->windows.depth(), 0);
+    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+    ExpectKeyingPutBack();
+  }
+}
+
+TEST_F(CallSignsTest, DiskFullWhileRecordingKeepsTheLinesWrittenAndPutsTheKeyingBack) {
+  Recording(true);
+  stop_when = [] { return false; };  // the full disk ends it
+  disk->FailWritesAfter(1, kDiskFull);
+  ChooseAndStart("y", "y");
+  WatchFor("ERROR  61 HAS OCCURED");
+  EXPECT_FALSE(RunMenu());
+  const std::string file = ReadFile("untitled.cal");
+  const std::vector<std::string> lines = LinesOf(file);
+  ASSERT_EQ(lines.size(), 1u) << file;
+  EXPECT_GT(lines[0].size(), 71u);
+  for (const std::string& call : CallsOf(lines[0])) {
+    EXPECT_TRUE(IsTableCall(call)) << call;
+  }
+  EXPECT_TRUE(Seen("ERROR  61 HAS OCCURED"));
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(program->windows.depth(), 0);
+  EXPECT_EQ(disk->open_files(), 0);
+  ExpectKeyingPutBack();
+}
+
+TEST_F(CallSignsTest, FolderThatCannotBeWrittenEndsTheModeBeforeTheQuestions) {
+  Recording(true);
+  disk->FailNext(DiskOp::kCreate, kPermissionDenied);
+  ChooseAndStart("y", "y");
+  WatchFor("ERROR  70 HAS OCCURED");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(Seen("ERROR  70 HAS OCCURED"));
+  EXPECT_FALSE(FileExists("untitled.cal"));
+  EXPECT_EQ(program->windows.depth(), 0);
+  ExpectKeyingPutBack();
+}
+
+TEST_F(CallSignsTest, EveryRunLeavesTheWindowStackEmpty) {
+  const int kRuns = WindowKit::kMaxWindows + 2;
+  program->modes[kItem] = [this](Program& p) {
+    ++runs;
+    // Every other run records, with random pitch and speed, and is given an
+    // empty name.
+    const bool odd = runs % 2 == 1;
+    Recording(odd);
+    name_typed_ahead.reset();
+    if (odd) {
+      name_typed_ahead = "";
+    }
+    keys.Type(odd ? "yys" : "nns");
+    Arm();
+    RunCallSigns(p);
+    depth_after_return = std::max(depth_after_return, p.windows.depth());
+  };
+  for (int i = 0; i < kRuns; ++i) {
+    keys.Answer(MenuKeys());
+  }
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(depth_after_return, 0);
+  EXPECT_EQ(program->windows.depth(), 0);
+  ExpectKeyingPutBack();
+}
+
+TEST_F(CallSignsTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
+  Recording(true);
+  name_typed_ahead = "";
+  stop_when = [this] { return CallsOf(RowOf(screen, 4)).size() >= 3; };
+  ChooseAndStart("y", "y");
+  EXPECT_FALSE(RunMenu());
+  const std::vector<std::string> sent_calls = CallsOf(LinesOf(ReadFile("untitled.cal"))[0]);
+  ASSERT_GE(sent_calls.size(), 3u);
+  // The pitch and dit of the first two calls as heard.
+  std::vector<std::pair<int, double>> heard;
+  bool in_call = false;
+  for (const HeardSign& h : Heard()) {
+    if (h.sign != ' ' && !in_call) {
+      heard.emplace_back(h.hz, h.dit_ticks);
+    }
+    in_call = h.sign != ' ';
+  }
+  ASSERT_GE(heard.size(), 2u);
+  // Seeded with the whole part of the clock / 3 as the mode starts, then one
+  // draw thrown away for every look at the keyboard until the start key; each
+  // call then draws its row, digit, length and letters, then pitch and speed.
+  std::optional<int> thrown_away;
+  const double from = clock.SecondsSinceMidnight() - (clock.Now() - start_s);
+  for (double seed : {std::floor(from / 3), std::floor((from + 1) / 3)}) {
+    for (int n = 0; n < 10000 && !thrown_away; ++n) {
+      Random random;
+      random.Randomize(seed);
+      for (int i = 0; i < n; ++i) {
+        random.Next();
+      }
+      bool same = true;
+      for (std::size_t i = 0; i < 3 && same; ++i) {
+        same = DrawCallSign(random, program->tables).text == sent_calls[i];
+        const float hz = DrawRandomToneHz(random, program->settings);
+        const float dit = kDitTicksAtOneWpm / DrawRandomSpeedWpm(random, program->settings);
+        if (same && i < 2) {
+          same = heard[i].first == static_cast<int>(hz) && std::abs(heard[i].second - dit) < 1e-4;
+        }
+      }
+      if (same) {
+        thrown_away = n;
+      }
+    }
+  }
+  ASSERT_TRUE(thrown_away) << "no seed from the clock gives " << sent_calls[0];
+  // The start key came 2 seconds after the title: many looks, many draws.
+  EXPECT_GT(*thrown_away, 100);
+}
+
+TEST(CallSignDraws, RowDigitSuffixAndLetterBiases) {
+  CodeTables tables;
+  tables.Build();
+  Random random;
+  random.Randomize(4242);
+  constexpr int kDraws = 507 * 400;
+  std::vector<int> rows(kPrefixRows + 1, 0);
+  std::vector<int> digits(10, 0);
+  std::vector<int> letters(26, 0);
+  int two_or_three = 0;
+  int two = 0;
+  for (int i = 0; i < kDraws; ++i) {
+    const CallSign call = DrawCallSign(random, tables);
+    ASSERT_GE(call.row, 1);
+    ASSERT_LE(call.row, kPrefixRows);
+    ++rows[static_cast<std::size_t>(call.row)];
+    const PrefixClass& c = ClassOfRow(call.row);
+    std::string expected(PrefixRow(call.row));
+    if (c.add_digit) {
+      ASSERT_GE(call.digit, 0);
+      ASSERT_LE(call.digit, 9);
+      ++digits[static_cast<std::size_t>(call.digit)];
+      expected += static_cast<char>('0' + call.digit);
+    } else {
+      ASSERT_EQ(call.digit, -1) << "row " << call.row;
+    }
+    ASSERT_GE(call.suffix_letters, c.min_letters);
+    ASSERT_LE(call.suffix_letters, c.max_letters);
+    if (c.min_letters != c.max_letters) {
+      ++two_or_three;
+      two += call.suffix_letters == 2 ? 1 : 0;
+    }
+    ASSERT_EQ(call.text.size(), expected.size() + static_cast<std::size_t>(call.suffix_letters));
+    ASSERT_EQ(call.text.substr(0, expected.size()), expected);
+    for (char l : call.text.substr(expected.size())) {
+      ASSERT_TRUE(l >= 'A' && l <= 'Z') << call.text;
+      ++letters[static_cast<std::size_t>(l - 'A')];
+    }
+  }
+  // Row 1 takes the draws of 0 as well: twice the share of any other row.
+  const double per_row = kDraws / 507.0;
+  double rows_chi = 0;
+  for (int row = 1; row <= kPrefixRows; ++row) {
+    const double expected = row == 1 ? 2 * per_row : per_row;
+    const double d = rows[static_cast<std::size_t>(row)] - expected;
+    rows_chi += d * d / expected;
+  }
+  EXPECT_LT(rows_chi, 505 + 5 * 32.0) << "505 degrees of freedom; row 1: " << rows[1];
+  EXPECT_NEAR(rows[1] / per_row, 2.0, 0.3);
+
+  const double per_digit = std::accumulate(digits.begin(), digits.end(), 0.0) / 10;
+  double digits_chi = 0;
+  for (int n : digits) {
+    digits_chi += (n - per_digit) * (n - per_digit) / per_digit;
+  }
+  EXPECT_LT(digits_chi, 30) << "9 degrees of freedom";
+
+  EXPECT_NEAR(static_cast<double>(two) / two_or_three, 18.0 / 30, 0.006);
+
+  // A takes the draws of 0 as well: twice the share of any other letter.
+  const double total_letters = std::accumulate(letters.begin(), letters.end(), 0.0);
+  double letters_chi = 0;
+  for (int l = 0; l < 26; ++l) {
+    const double expected = total_letters * (l == 0 ? 2.0 : 1.0) / 27;
+    const double d = letters[static_cast<std::size_t>(l)] - expected;
+    letters_chi += d * d / expected;
+  }
+  EXPECT_LT(letters_chi, 60) << "25 degrees of freedom; A: " << letters[0];
+}
+
+TEST(CallSignDraws, RandomPitchAndSpeedPileUpOnTheRangeLimits) {
+  Settings settings;
+  settings.randFreqLow = 500;
+  settings.randFreqHigh = 700;
+  settings.randSpeedLow = 10;
+  settings.randSpeedHigh = 30;
+  Random random;
+  random.Randomize(77);
+  constexpr int kDraws = 150000;
+  std::map<float, int> tones;
+  std::map<float, int> speeds;
+  for (int i = 0; i < kDraws; ++i) {
+    ++tones[DrawRandomToneHz(random, settings)];
+    ++speeds[DrawRandomSpeedWpm(random, settings)];
+  }
+  EXPECT_EQ(tones.begin()->first, 500);
+  EXPECT_EQ(tones.rbegin()->first, 700);
+  EXPECT_EQ(tones.size(), 201u);
+  EXPECT_NEAR(tones[500] / static_cast<double>(kDraws), 501.0 / 1500, 0.006);
+  EXPECT_NEAR(tones[700] / static_cast<double>(kDraws), 800.0 / 1500, 0.006);
+  EXPECT_NEAR(tones[600] / static_cast<double>(kDraws), 1.0 / 1500, 0.0006);
+  EXPECT_EQ(speeds.begin()->first, 10);
+  EXPECT_EQ(speeds.rbegin()->first, 30);
+  EXPECT_NEAR(speeds[10] / static_cast<double>(kDraws), 11.0 / 50, 0.006);
+  EXPECT_NEAR(speeds[30] / static_cast<double>(kDraws), 20.0 / 50, 0.006);
+  EXPECT_NEAR(speeds[20] / static_cast<double>(kDraws), 1.0 / 50, 0.003);
+}
+
+}  // namespace
+}  // namespace tonelark

@@ -1,0 +1,498 @@
+// The random character sender (main-menu item 8), driven through the menu on
+// the simulated PC: what it shows, keys and records, and every way out.
+#include "generators/random_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/program_test.h"
+
+namespace tonelark {
+namespace {
+
+using key::kDown;
+using key::kEnter;
+
+constexpr int kItem = 8;
+constexpr char kStatus[] = "Tonelark 3.01 - random code - press key to exit  speed: 20 freq: 800 write:";
+
+// A row as CP437 bytes, one a column, trailing blanks dropped.
+std::string RowOf(const Screen& screen, int row) {
+  std::string text = screen.RowBytes(row);
+  while (!text.empty() && text.back() == ' ') {
+    text.pop_back();
+  }
+  return text;
+}
+
+std::string ScreenText(const Screen& screen) {
+  std::string text;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    text += RowOf(screen, row) + "\n";
+  }
+  return text;
+}
+
+bool IsSweepTone(const ToneEvent& e) { return std::abs(e.ticks - 0.12) < 1e-6; }
+
+// The characters keyed since `from_s`, read back from the tone timeline: from
+// the first tone that is no sweep up to the next sweep. A silence after a tone
+// is the gap after an element; a silence after a silence ends a character (or
+// is a blank of its own). An element is a dah when it is longer than twice
+// the gap after it.
+std::string HeardSince(const std::vector<ToneEvent>& timeline, double from_s, const CodeTables& tables) {
+  std::string text;
+  std::string pattern;
+  bool begun = false;
+  bool after_tone = false;
+  for (std::size_t i = 0; i < timeline.size(); ++i) {
+    const ToneEvent& e = timeline[i];
+    if (e.start_s < from_s) {
+      continue;
+    }
+    if (IsSweepTone(e)) {
+      if (begun) {
+        break;
+      }
+      continue;
+    }
+    begun = true;
+    if (e.hz != 0) {
+      const bool dah = i + 1 < timeline.size() && e.ticks > 2 * timeline[i + 1].ticks;
+      pattern += dah ? '3' : '1';
+      after_tone = true;
+    } else if (after_tone) {
+      after_tone = false;
+    } else {
+      char sign = pattern.empty() ? ' ' : '#';
+      for (int entry = 1; entry <= kLastSignEntry && !pattern.empty(); ++entry) {
+        if (tables.codePatterns(entry) == pattern) {
+          sign = tables.codeChars(entry)[0];
+        }
+      }
+      text += sign;
+      pattern.clear();
+    }
+  }
+  return text;
+}
+
+std::string WithoutBlanks(std::string text) {
+  std::erase(text, ' ');
+  return text;
+}
+
+class RandomCharactersTest : public ProgramTest {
+ protected:
+  RandomCharactersTest() {
+    RunStartUp();
+    clock.set_limit(clock.Now() + 4000);
+    program->modes[kItem] = [this](Program& p) {
+      ++runs;
+      Arm();
+      RunRandomCharacters(p);
+      ++returns;
+      depth_after_return = std::max(depth_after_return, p.windows.depth());
+    };
+  }
+
+  void Recording(bool on) {
+    program->settings.writeRandom = on ? 1 : 0;
+    program->settings.writeRandomText = on ? "ON" : "Off";
+  }
+
+  static std::string MenuKeys() {
+    std::string keys_to_item;
+    for (int i = 1; i < kItem; ++i) {
+      keys_to_item += kDown;
+    }
+    return keys_to_item + kEnter;
+  }
+
+  // Chooses the item and presses the start key two seconds later, so that
+  // the title can be looked at first.
+  void ChooseAndStart() {
+    start_s = clock.Now();
+    keys.Answer(MenuKeys());
+    keys.TypeAt(start_s + 2, "s");
+    LookAtTitle();
+  }
+
+  void LookAtTitle() {
+    clock.At(start_s + 1.9, [this] { title_view = screen; });
+  }
+
+  // Signs shown in the print region, blanks not counted.
+  int SignsShown() const {
+    int n = 0;
+    for (int row = 4; row <= Screen::kRows; ++row) {
+      for (int col = 1; col <= Screen::kCols; ++col) {
+        n += screen.At(row, col).glyph != ' ' ? 1 : 0;
+      }
+    }
+    return n;
+  }
+
+  bool Sending() const { return RowOf(screen, 2).find("press key to exit") != std::string::npos; }
+
+  // Watches the screen every 5 ms of virtual time from the start of the mode
+  // and presses the stop key once it is sending and `stop_when` holds; the
+  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
+  void Arm() {
+    armed = true;
+    Watch();
+  }
+  void Watch() {
+    if (!armed) {
+      return;
+    }
+    const bool changed = screen.version() != watched_version;
+    watched_version = screen.version();
+    if (changed && Sending() && stop_when()) {
+      armed = false;
+      sent = screen;
+      pressed_s = clock.Now();
+      keys.Type("x");
+      if (name_typed_ahead) {
+        keys.Type(*name_typed_ahead + kEnter);
+      }
+      if (name) {
+        keys.TypeAt(pressed_s + 3, *name + kEnter);
+        clock.At(pressed_s + 2.9, [this] { prompt_view = screen; });
+      }
+      return;
+    }
+    clock.At(clock.Now() + 0.005, [this] { Watch(); });
+  }
+
+  // Remembers whether `text` was ever on the screen, looking every 5 ms.
+  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0}) {
+    if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
+      seen.push_back(text);
+      return;
+    }
+    const std::uint64_t version = screen.version();
+    clock.At(clock.Now() + 0.005, [this, text, version] { WatchFor(text, version); });
+  }
+  bool Seen(const std::string& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
+
+  std::string Heard() const { return HeardSince(speaker.timeline(), start_s, program->tables); }
+  std::string SentRow(int row) const { return RowOf(*sent, row); }
+
+  std::function<bool()> stop_when = [] { return true; };
+  std::optional<std::string> name;
+  std::optional<std::string> name_typed_ahead;
+  bool armed = false;
+  std::uint64_t watched_version = 0;
+  int runs = 0;
+  int returns = 0;
+  int depth_after_return = 0;
+  double start_s = 0;
+  double pressed_s = 0;
+  std::optional<Screen> title_view;
+  std::optional<Screen> sent;
+  std::optional<Screen> prompt_view;
+  std::vector<std::string> seen;
+};
+
+// Five signs of the pool and a blank, as the screen and the file show groups.
+const std::regex kGroups(R"(([A-Z0-9,.?/]{5} )*[A-Z0-9,.?/]{0,5})");
+
+TEST_F(RandomCharactersTest, ScreensOfARecordedRun) {
+  Recording(true);
+  stop_when = [this] { return SignsShown() >= 3; };
+  name = "";
+  ChooseAndStart();
+  EXPECT_FALSE(RunMenu());
+
+  ASSERT_TRUE(title_view && sent && prompt_view);
+  EXPECT_NE(RowOf(*title_view, 2).find("Tonelark 3.01 - random code - press key to begin"), std::string::npos)
+      << ScreenText(*title_view);
+  EXPECT_EQ(title_view->At(1, 1).glyph, 0xD6);  // ╓ : double sides, single top
+  EXPECT_EQ(title_view->At(2, 2).attr, 0x4E);   // yellow on red
+  EXPECT_EQ(RowOf(*sent, 2).substr(1, sizeof kStatus + 1), std::string(kStatus) + "ON") << ScreenText(*sent);
+  EXPECT_EQ(sent->At(4, 1).attr, 0x1E) << "the characters print in the menu's yellow on blue";
+  EXPECT_EQ(RowOf(*prompt_view, 13).substr(21, 24), "filename <untitled.rc>? ") << ScreenText(*prompt_view);
+  EXPECT_EQ(prompt_view->At(13, 22).attr, 0x4E);
+  EXPECT_EQ(prompt_view->At(12, 20).glyph, 0xD5);  // ╒ : single sides, double top
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(depth_after_return, 0);
+}
+
+TEST_F(RandomCharactersTest, KeyDuringThePauseSendsNothingAndRecordsOneEmptyLine) {
+  Recording(true);
+  name = "";  // keeps untitled.rc
+  ChooseAndStart();
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(ReadFile("untitled.rc"), "\r\n");
+  EXPECT_EQ(Heard(), "");
+  EXPECT_EQ(SentRow(4), "");
+  EXPECT_LT(pressed_s - start_s, 3.0) << "pressed during the pause";
+}
+
+TEST_F(RandomCharactersTest, KeyWhileTheThirdCharacterSoundsEndsTheLineWithIt) {
+  Recording(true);
+  stop_when = [this] { return SignsShown() >= 8; };
+  name = "drill.txt";
+  ChooseAndStart();
+  EXPECT_FALSE(RunMenu());
+  const std::string row = SentRow(4);
+  ASSERT_EQ(row.size(), 9u) << row;
+  EXPECT_TRUE(std::regex_match(row, kGroups)) << row;
+  EXPECT_EQ(ReadFile("drill.txt"), row + "\r\n");
+  EXPECT_FALSE(FileExists("untitled.rc"));
+  EXPECT_EQ(Heard(), WithoutBlanks(row));
+}
+
+TEST_F(RandomCharactersTest, KeyRightAfterTwoFullLinesEndsWithAnEmptyLine) {
+  Recording(true);
+  stop_when = [this] { return SignsShown() >= 120; };
+  name = "";
+  ChooseAndStart();
+  EXPECT_FALSE(RunMenu());
+  const std::string first = SentRow(4);
+  const std::string second = SentRow(5);
+  // The blank before each group after the first leads every later line.
+  ASSERT_EQ(first.size(), 71u) << first;
+  ASSERT_EQ(second.size(), 72u) << second;
+  EXPECT_EQ(second[0], ' ');
+  EXPECT_TRUE(std::regex_match(first, kGroups)) << first;
+  EXPECT_EQ(SentRow(6), "");
+  EXPECT_EQ(ReadFile("untitled.rc"), first + " \r\n" + second.substr(1) + " \r\n" + "\r\n");
+  EXPECT_EQ(Heard(), WithoutBlanks(first + second));
+}
+
+TEST_F(RandomCharactersTest, WritingOffCreatesNoFileAndAsksNoName) {
+  Recording(false);
+  stop_when = [this] { return SignsShown() >= 4; };
+  const std::vector<std::string> before = FileNames();
+  ChooseAndStart();
+  WatchFor("filename");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(RowOf(*sent, 2).substr(1, sizeof kStatus + 2), std::string(kStatus) + "Off");
+  EXPECT_EQ(FileNames(), before);
+  EXPECT_FALSE(Seen("filename"));
+  EXPECT_EQ(Heard(), WithoutBlanks(SentRow(4)));
+  EXPECT_EQ(returns, 1);
+  EXPECT_EQ(depth_after_return, 0);
+}
+
+TEST_F(RandomCharactersTest, NamesAtTheEnd) {
+  struct Case {
+    const char* name;
+    const char* message;  // seen after the rename, or ""
+    const char* kept_as;  // where the recording ends up
+    bool mode_goes_on;
+  } cases[] = {
+      {"", "", "untitled.rc", true},
+      {"MINE.RC", "", "MINE.RC", true},
+      {"TAKEN.RC", "FILE ALREADY EXISTS", "untitled.rc", true},
+      {"a*b", "ERROR  64 HAS OCCURED", "untitled.rc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& file : FileNames()) {
+      RemoveFile(file);
+    }
+    WriteFile("DEFAULT.VAL", "800,20,1,10,400,1200,10,30,\"ON\",1\r\n");
+    WriteFile("taken.rc", "mine\r\n");
+    program = std::make_unique<Program>(*pc);
+    RunStartUp();
+    program->modes[kItem] = [this](Program& p) {
+      ++runs;
+      Arm();
+      RunRandomCharacters(p);
+      ++returns;
+    };
+    returns = 0;
+    seen.clear();
+    stop_when = [this] { return SignsShown() >= 6; };
+    name = c.name;
+    ChooseAndStart();
+    if (*c.message != '\0') {
+      WatchFor(c.message);
+    }
+    EXPECT_FALSE(RunMenu());
+    const std::string row = SentRow(4);
+    EXPECT_EQ(row.size(), 7u);
+    EXPECT_EQ(ReadFile(c.kept_as), row + "\r\n");
+    EXPECT_EQ(FileExists("untitled.rc"), std::string(c.kept_as) == "untitled.rc");
+    EXPECT_EQ(ReadFile("taken.rc"), "mine\r\n");
+    if (*c.message != '\0') {
+      EXPECT_TRUE(Seen(c.message));
+    }
+    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
+    EXPECT_EQ(program->windows.depth(), 0);
+    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+  }
+}
+
+TEST_F(RandomCharactersTest, DiskFullWhileRecordingKeepsTheLinesWritten) {
+  Recording(true);
+  stop_when = [] { return false; };  // the full disk ends it
+  disk->FailWritesAfter(1, kDiskFull);
+  ChooseAndStart();
+  WatchFor("ERROR  61 HAS OCCURED");
+  EXPECT_FALSE(RunMenu());
+  const std::string file = ReadFile("untitled.rc");
+  ASSERT_EQ(file.size(), 74u) << file;
+  EXPECT_TRUE(std::regex_match(file.substr(0, 72), kGroups)) << file;
+  EXPECT_EQ(file.substr(72), "\r\n");
+  EXPECT_TRUE(Seen("ERROR  61 HAS OCCURED"));
+  EXPECT_EQ(returns, 0);
+  EXPECT_EQ(program->windows.depth(), 0);
+  EXPECT_EQ(disk->open_files(), 0);
+  EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(RandomCharactersTest, FolderThatCannotBeWrittenEndsTheModeBeforeItSends) {
+  Recording(true);
+  disk->FailNext(DiskOp::kCreate, kPermissionDenied);
+  ChooseAndStart();
+  WatchFor("ERROR  70 HAS OCCURED");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(Seen("ERROR  70 HAS OCCURED"));
+  EXPECT_FALSE(FileExists("untitled.rc"));
+  EXPECT_EQ(Heard(), "");
+  EXPECT_EQ(program->windows.depth(), 0);
+  EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+}
+
+TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
+  // 20 wpm and spacing 10: the wait starts with the fifth character's gap,
+  // so the tones pause for the wait less that gap.
+  const float dit_ticks = program->timing.ditTicks;
+  const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
+  struct Case {
+    float loops_per_second;
+    double pause_s;
+  } cases[] = {
+      {10000, std::floor((10000 - 150) * dit_ticks) / 10000 - gap_s},
+      {150, 0},
+      {100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loops_per_second);
+    speaker.ClearTimeline();
+    program->timing.loopsPerSecond = c.loops_per_second;
+    Recording(false);
+    stop_when = [this] { return SignsShown() >= 16; };
+    ChooseAndStart();
+    EXPECT_FALSE(RunMenu());
+    // A silence that follows a silence is a character gap.
+    const std::vector<ToneEvent>& tl = speaker.timeline();
+    int characters = 0;
+    std::vector<double> pauses;
+    for (std::size_t i = 2; i < tl.size(); ++i) {
+      if (IsSweepTone(tl[i]) || IsSweepTone(tl[i - 1]) || IsSweepTone(tl[i - 2])) {
+        continue;
+      }
+      if (tl[i - 1].hz == 0 && tl[i - 2].hz == 0) {
+        ++characters;
+      }
+      const double pause = tl[i].start_s - tl[i - 1].end_s();
+      if (pause > 1e-6) {
+        pauses.push_back(pause);
+        EXPECT_EQ(characters % 5, 0) << "a pause after character " << characters;
+      }
+    }
+    EXPECT_EQ(characters, 15) << "the sixteenth's gap is followed by the menu's sweep";
+    if (c.pause_s == 0) {
+      EXPECT_TRUE(pauses.empty());
+    } else {
+      ASSERT_EQ(pauses.size(), 3u);  // after characters 5, 10 and 15
+      for (double pause : pauses) {
+        EXPECT_NEAR(pause, c.pause_s, 0.0005);
+      }
+    }
+  }
+}
+
+TEST_F(RandomCharactersTest, EveryRunLeavesTheWindowStackEmpty) {
+  const int kRuns = WindowKit::kMaxWindows + 2;
+  program->modes[kItem] = [this](Program& p) {
+    ++runs;
+    // Every other run records and is given an empty name.
+    Recording(runs % 2 == 1);
+    name_typed_ahead.reset();
+    if (runs % 2 == 1) {
+      name_typed_ahead = "";
+    }
+    keys.Type("s");
+    Arm();
+    RunRandomCharacters(p);
+    depth_after_return = std::max(depth_after_return, p.windows.depth());
+  };
+  for (int i = 0; i < kRuns; ++i) {
+    keys.Answer(MenuKeys());
+  }
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(runs, kRuns);
+  EXPECT_EQ(depth_after_return, 0);
+  EXPECT_EQ(program->windows.depth(), 0);
+}
+
+TEST_F(RandomCharactersTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
+  Recording(false);
+  stop_when = [this] { return SignsShown() >= 10; };
+  ChooseAndStart();
+  EXPECT_FALSE(RunMenu());
+  const std::string sent_signs = WithoutBlanks(SentRow(4));
+  ASSERT_EQ(sent_signs.size(), 10u);
+  // Seeded with the whole part of the clock / 4 when the title shows, then
+  // one draw thrown away for every look at the keyboard until the start key.
+  std::optional<int> thrown_away;
+  const double from = clock.SecondsSinceMidnight() - (clock.Now() - start_s);
+  for (double seed : {std::floor(from / 4), std::floor((from + 1) / 4)}) {
+    for (int n = 0; n < 10000 && !thrown_away; ++n) {
+      Random random;
+      random.Randomize(seed);
+      for (int i = 0; i < n; ++i) {
+        random.Next();
+      }
+      std::string signs;
+      while (signs.size() < sent_signs.size()) {
+        signs += program->tables.codeChars(DrawPlainEntry(random));
+      }
+      if (signs == sent_signs) {
+        thrown_away = n;
+      }
+    }
+  }
+  ASSERT_TRUE(thrown_away) << "no seed from the clock gives " << sent_signs;
+  // The start key came 2 seconds after the title: many looks, many draws.
+  EXPECT_GT(*thrown_away, 100);
+}
+
+TEST(RandomCharacterDraws, AllFortyPlainCharactersEvenlyAndNoProsign) {
+  Random random;
+  random.Randomize(12345);
+  constexpr int kDraws = 80000;
+  std::vector<int> count(kLastPlainEntry + 1, 0);
+  for (int i = 0; i < kDraws; ++i) {
+    const int entry = DrawPlainEntry(random);
+    ASSERT_GE(entry, 1);
+    ASSERT_LE(entry, kLastPlainEntry);
+    ++count[static_cast<std::size_t>(entry)];
+  }
+  const double expected = static_cast<double>(kDraws) / kLastPlainEntry;
+  double chi_square = 0;
+  for (int entry = 1; entry <= kLastPlainEntry; ++entry) {
+    const double d = count[static_cast<std::size_t>(entry)] - expected;
+    chi_square += d * d / expected;
+  }
+  // 39 degrees of freedom: above 72 happens by chance once in a thousand. A
+  // draw of 0 taken as entry 1 instead of drawn again would add about 2,000.
+  EXPECT_LT(chi_square, 72) << "entry 1: " << count[1];
+}
+
+}  // namespace
+}  // namespace tonelark
