@@ -1,17 +1,23 @@
 # make run   - set up, build and start Tonelark in practice/
-# make test  - set up, build and run every test, plain and under the sanitizers
+# make test  - set up, build and run every test, plain and under the sanitizers,
+#              then a short fuzz run (about 30 s, every fuzz target at once)
+# make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
 #
 # Set-up installs the Debian packages the build needs (with apt-get when run
 # as root; otherwise it prints the one apt-get line to run and stops).
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 180
+FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 PACKAGES = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
-           libgtest-dev libgmock-dev googletest tmux
+           libgtest-dev libgmock-dev googletest tmux \
+           pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
 
-.PHONY: all run test setup build build-asan unit-tests asan-tests lint clean
+.PHONY: all run test setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
 
 all: build
 
@@ -51,14 +57,26 @@ run: build
 unit-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The one test that opens the sound device is left out here: the system's
+# ALSA plugins it loads keep memory the leak checker cannot trace back.
+# It runs in the plain build with the rest.
 asan-tests: build-asan
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  $(ASAN_BUILD)/tests/tonelark_tests --gtest_brief=1
+	  $(ASAN_BUILD)/tests/tonelark_tests --gtest_brief=1 \
+	  --gtest_filter=-ToneSpeakersTest.OpeningTheSoundDeviceSaysNothingOnTheTerminal
 
 lint:
 	scripts/lint.sh
 
-test: lint unit-tests asan-tests
+# libFuzzer targets, built with clang in a project of their own (fuzz/).
+fuzz: setup
+	fuzz/run.sh $(FUZZ_SECONDS) $(FUZZ_BUILD)
+
+fuzz-short: setup
+	fuzz/run.sh $(FUZZ_SHORT_SECONDS) $(FUZZ_BUILD)
+
+# The plain suite runs last, so its summary closes the output.
+test: lint fuzz-short asan-tests unit-tests
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -17,98 +15,12 @@
 
 #include "engine/timing.h"
 #include "generators/prefix_table.h"
-#include "tests/support/program_test.h"
+#include "tests/support/generator_test.h"
 
 namespace tonelark {
 namespace {
 
-using key::kDown;
-using key::kEnter;
-
 constexpr int kItem = 6;
-
-// A row as CP437 bytes, one a column, trailing blanks dropped.
-std::string RowOf(const Screen& screen, int row) {
-  std::string text = screen.RowBytes(row);
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string ScreenText(const Screen& screen) {
-  std::string text;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    text += RowOf(screen, row) + "\n";
-  }
-  return text;
-}
-
-bool IsSweepTone(const ToneEvent& e) { return std::abs(e.ticks - 0.12) < 1e-6; }
-
-// One sign as the speaker played it: ' ' for a character gap of its own.
-struct HeardSign {
-  char sign;
-  int hz;
-  double dit_ticks;  // the silence after its first element
-};
-
-// The signs keyed since `from_s`, read back from the tone timeline: from the
-// first tone that is no sweep up to the next sweep. A silence after a tone is
-// the gap after an element; a silence after a silence ends a character (or
-// is a blank of its own). An element is a dah when it is longer than twice
-// the gap after it.
-std::vector<HeardSign> HeardSince(const std::vector<ToneEvent>& timeline, double from_s,
-                                  const CodeTables& tables) {
-  std::vector<HeardSign> heard;
-  std::string pattern;
-  HeardSign current{' ', 0, 0};
-  bool begun = false;
-  bool after_tone = false;
-  for (std::size_t i = 0; i < timeline.size(); ++i) {
-    const ToneEvent& e = timeline[i];
-    if (e.start_s < from_s) {
-      continue;
-    }
-    if (IsSweepTone(e)) {
-      if (begun) {
-        break;
-      }
-      continue;
-    }
-    begun = true;
-    if (e.hz != 0) {
-      const double gap = i + 1 < timeline.size() ? timeline[i + 1].ticks : 0;
-      if (pattern.empty()) {
-        current = HeardSign{'#', e.hz, gap};
-      }
-      pattern += e.ticks > 2 * gap ? '3' : '1';
-      after_tone = true;
-    } else if (after_tone) {
-      after_tone = false;
-    } else {
-      if (pattern.empty()) {
-        current = HeardSign{' ', 0, 0};
-      }
-      for (int entry = 1; entry <= kLastSignEntry && !pattern.empty(); ++entry) {
-        if (tables.codePatterns(entry) == pattern) {
-          current.sign = tables.codeChars(entry)[0];
-        }
-      }
-      heard.push_back(current);
-      pattern.clear();
-    }
-  }
-  return heard;
-}
-
-std::string TextOf(const std::vector<HeardSign>& heard) {
-  std::string text;
-  for (const HeardSign& h : heard) {
-    text += h.sign;
-  }
-  return text;
-}
 
 // The calls of a text, each followed by two blanks.
 std::vector<std::string> CallsOf(const std::string& text) {
@@ -150,110 +62,25 @@ bool IsTableCall(const std::string& call) {
   return false;
 }
 
-// The lines of a file without their CR LF; "<no CR LF>" marks a torn end.
-std::vector<std::string> LinesOf(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    const std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(file.substr(at) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-class CallSignsTest : public ProgramTest {
+class CallSignsTest : public GeneratorTest {
  protected:
-  CallSignsTest() { SetUpProgram(); }
+  CallSignsTest() : GeneratorTest(kItem, RunCallSigns, "press key to stop") { SetUpProgram(); }
 
-  void SetUpProgram() {
-    RunStartUp();
-    clock.set_limit(clock.Now() + 4000);
-    program->modes[kItem] = [this](Program& p) {
-      ++runs;
-      Arm();
-      RunCallSigns(p);
-      ++returns;
-      depth_after_return = std::max(depth_after_return, p.windows.depth());
-    };
+  // Also keeps the pitch and dit that the mode must put back.
+  void SetUpProgram() override {
+    GeneratorTest::SetUpProgram();
     saved_tone_hz = program->settings.toneHz;
     saved_dit_ticks = program->timing.ditTicks;
-  }
-
-  void Recording(bool on) {
-    program->settings.writeRandom = on ? 1 : 0;
-    program->settings.writeRandomText = on ? "ON" : "Off";
-  }
-
-  static std::string MenuKeys() {
-    std::string keys_to_item;
-    for (int i = 1; i < kItem; ++i) {
-      keys_to_item += kDown;
-    }
-    return keys_to_item + kEnter;
   }
 
   // Chooses the item and answers the two questions and the start key two
   // seconds apart, looking at each question and the title just before.
   void ChooseAndStart(const std::string& frequency_answer, const std::string& speed_answer) {
-    start_s = clock.Now();
-    keys.Answer(MenuKeys());
-    keys.TypeAt(start_s + 2, frequency_answer);
-    keys.TypeAt(start_s + 4, speed_answer);
-    keys.TypeAt(start_s + 6, "s");
-    clock.At(start_s + 1.9, [this] { frequency_view = screen; });
-    clock.At(start_s + 3.9, [this] { speed_view = screen; });
-    clock.At(start_s + 5.9, [this] { title_view = screen; });
+    ChooseItem();
+    AnswerAt(2, frequency_answer, frequency_view);
+    AnswerAt(4, speed_answer, speed_view);
+    AnswerAt(6, "s", title_view);
   }
-
-  bool Sending() const { return RowOf(screen, 2).find("press key to stop") != std::string::npos; }
-
-  // Watches the screen every 5 ms of virtual time from the start of the mode
-  // and presses the stop key once it is sending and `stop_when` holds; the
-  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
-  void Arm() {
-    armed = true;
-    Watch();
-  }
-  void Watch() {
-    if (!armed) {
-      return;
-    }
-    const bool changed = screen.version() != watched_version;
-    watched_version = screen.version();
-    if (changed && Sending() && stop_when()) {
-      armed = false;
-      sent = screen;
-      keys.Type("x");
-      if (name_typed_ahead) {
-        keys.Type(*name_typed_ahead + kEnter);
-      }
-      if (name) {
-        keys.TypeAt(clock.Now() + 3, *name + kEnter);
-        clock.At(clock.Now() + 2.9, [this] { prompt_view = screen; });
-      }
-      return;
-    }
-    clock.At(clock.Now() + 0.005, [this] { Watch(); });
-  }
-
-  // Remembers whether `text` was ever on the screen, looking every 5 ms.
-  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0}) {
-    if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
-      seen.push_back(text);
-      return;
-    }
-    const std::uint64_t version = screen.version();
-    clock.At(clock.Now() + 0.005, [this, text, version] { WatchFor(text, version); });
-  }
-  bool Seen(const std::string& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
-
-  std::vector<HeardSign> Heard() const { return HeardSince(speaker.timeline(), start_s, program->tables); }
-  std::string SentRow(int row) const { return RowOf(*sent, row); }
 
   void ExpectKeyingPutBack() const {
     EXPECT_EQ(program->settings.toneHz, saved_tone_hz);
@@ -261,23 +88,10 @@ class CallSignsTest : public ProgramTest {
     EXPECT_EQ(program->settings.speedWpm, 20);
   }
 
-  std::function<bool()> stop_when = [] { return true; };
-  std::optional<std::string> name;
-  std::optional<std::string> name_typed_ahead;
-  bool armed = false;
-  std::uint64_t watched_version = 0;
-  int runs = 0;
-  int returns = 0;
-  int depth_after_return = 0;
-  double start_s = 0;
   float saved_tone_hz = 0;
   float saved_dit_ticks = 0;
   std::optional<Screen> frequency_view;
   std::optional<Screen> speed_view;
-  std::optional<Screen> title_view;
-  std::optional<Screen> sent;
-  std::optional<Screen> prompt_view;
-  std::vector<std::string> seen;
 };
 
 TEST_F(CallSignsTest, QuestionsAndTheModesOnTheStatusLine) {
@@ -294,9 +108,7 @@ TEST_F(CallSignsTest, QuestionsAndTheModesOnTheStatusLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modes);
-    program = std::make_unique<Program>(*pc);
-    SetUpProgram();
-    returns = 0;
+    RestartProgram();
     Recording(c.recording);
     name_typed_ahead.reset();
     if (c.recording) {
@@ -340,7 +152,7 @@ TEST_F(CallSignsTest, KeyDuringThePauseEndsAfterTheFirstCharacterAndRecordsItsCa
   ASSERT_TRUE(prompt_view);
   EXPECT_EQ(SentRow(4), "") << "pressed during the pause";
   EXPECT_EQ(RowOf(*prompt_view, 4), calls[0].substr(0, 1));
-  EXPECT_EQ(TextOf(Heard()), calls[0].substr(0, 1));
+  EXPECT_EQ(Heard(), calls[0].substr(0, 1));
   EXPECT_EQ(prompt_view->At(4, 1).attr, 0x1F) << "white on blue";
   EXPECT_EQ(RowOf(*prompt_view, 12).substr(20, 25), "filename <untitled.cal>? ") << ScreenText(*prompt_view);
   EXPECT_EQ(prompt_view->At(12, 21).attr, 0x4E);
@@ -368,7 +180,7 @@ TEST_F(CallSignsTest, KeyInTheMiddleOfACallRecordsTheWholeCall) {
   }
   const std::string row = SentRow(4);
   EXPECT_EQ(row, calls[0] + "  " + calls[1].substr(0, 2));
-  EXPECT_EQ(TextOf(Heard()), row);
+  EXPECT_EQ(Heard(), row);
 }
 
 TEST_F(CallSignsTest, ScreenLinesEndAfter71KeyedCharactersAndAreTheFileLines) {
@@ -394,7 +206,7 @@ TEST_F(CallSignsTest, ScreenLinesEndAfter71KeyedCharactersAndAreTheFileLines) {
   }
   EXPECT_EQ(lines[20].substr(0, 1), SentRow(24));
   EXPECT_EQ(CallsOf(lines[20]).size(), 1u) << lines[20];
-  EXPECT_EQ(TextOf(Heard()), all + SentRow(24));
+  EXPECT_EQ(Heard(), all + SentRow(24));
 }
 
 TEST_F(CallSignsTest, RandomFrequencyPilesUpOnTheRangeLimits) {
@@ -407,7 +219,7 @@ TEST_F(CallSignsTest, RandomFrequencyPilesUpOnTheRangeLimits) {
   // Each call, up to the blanks after it, at one pitch of its own.
   std::vector<int> pitches;
   std::set<int> call_hz;
-  for (const HeardSign& h : Heard()) {
+  for (const HeardSign& h : HeardSigns()) {
     if (h.sign != ' ') {
       call_hz.insert(h.hz);
     } else if (!call_hz.empty()) {
@@ -437,7 +249,7 @@ TEST_F(CallSignsTest, RandomSpeedKeysAndWaitsAtEachCallsOwnDitAndPutsTheDitBack)
   // Each call, up to the blanks after it, at one dit length of its own.
   std::vector<double> dits;
   std::set<double> call_dits;
-  for (const HeardSign& h : Heard()) {
+  for (const HeardSign& h : HeardSigns()) {
     if (h.sign != ' ') {
       call_dits.insert(h.dit_ticks);
     } else if (!call_dits.empty()) {
@@ -490,10 +302,7 @@ TEST_F(CallSignsTest, ImpossibleRandomRangesEndTheModeWithTheKeyingPutBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    program = std::make_unique<Program>(*pc);
-    SetUpProgram();
-    seen.clear();
-    returns = 0;
+    RestartProgram();
     Recording(true);
     program->settings.randFreqLow = c.freq_low;
     program->settings.randFreqHigh = c.freq_high;
@@ -527,15 +336,9 @@ TEST_F(CallSignsTest, NamesAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& file : FileNames()) {
-      RemoveFile(file);
-    }
-    WriteFile("DEFAULT.VAL", "800,20,1,10,400,1200,10,30,\"ON\",1\r\n");
+    ClearFolderButRecordingSettings();
     WriteFile("taken.cal", "mine\r\n");
-    program = std::make_unique<Program>(*pc);
-    SetUpProgram();
-    returns = 0;
-    seen.clear();
+    RestartProgram();
     stop_when = [this] { return RowOf(screen, 4).size() >= 3; };
     name = c.name;
     ChooseAndStart("y", "y");
@@ -594,21 +397,7 @@ TEST_F(CallSignsTest, FolderThatCannotBeWrittenEndsTheModeBeforeTheQuestions) {
 
 TEST_F(CallSignsTest, EveryRunLeavesTheWindowStackEmpty) {
   const int kRuns = WindowKit::kMaxWindows + 2;
-  program->modes[kItem] = [this](Program& p) {
-    ++runs;
-    // Every other run records, with random pitch and speed, and is given an
-    // empty name.
-    const bool odd = runs % 2 == 1;
-    Recording(odd);
-    name_typed_ahead.reset();
-    if (odd) {
-      name_typed_ahead = "";
-    }
-    keys.Type(odd ? "yys" : "nns");
-    Arm();
-    RunCallSigns(p);
-    depth_after_return = std::max(depth_after_return, p.windows.depth());
-  };
+  RecordEveryOtherRun("yys", "nns");  // the recording runs with random pitch and speed
   for (int i = 0; i < kRuns; ++i) {
     keys.Answer(MenuKeys());
   }
@@ -630,7 +419,7 @@ TEST_F(CallSignsTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
   // The pitch and dit of the first two calls as heard.
   std::vector<std::pair<int, double>> heard;
   bool in_call = false;
-  for (const HeardSign& h : Heard()) {
+  for (const HeardSign& h : HeardSigns()) {
     if (h.sign != ' ' && !in_call) {
       heard.emplace_back(h.hz, h.dit_ticks);
     }

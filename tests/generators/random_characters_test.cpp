@@ -4,131 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/support/program_test.h"
+#include "tests/support/generator_test.h"
 
 namespace tonelark {
 namespace {
 
-using key::kDown;
-using key::kEnter;
-
 constexpr int kItem = 8;
 constexpr char kStatus[] = "Tonelark 3.01 - random code - press key to exit  speed: 20 freq: 800 write:";
-
-// A row as CP437 bytes, one a column, trailing blanks dropped.
-std::string RowOf(const Screen& screen, int row) {
-  std::string text = screen.RowBytes(row);
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string ScreenText(const Screen& screen) {
-  std::string text;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    text += RowOf(screen, row) + "\n";
-  }
-  return text;
-}
-
-bool IsSweepTone(const ToneEvent& e) { return std::abs(e.ticks - 0.12) < 1e-6; }
-
-// The characters keyed since `from_s`, read back from the tone timeline: from
-// the first tone that is no sweep up to the next sweep. A silence after a tone
-// is the gap after an element; a silence after a silence ends a character (or
-// is a blank of its own). An element is a dah when it is longer than twice
-// the gap after it.
-std::string HeardSince(const std::vector<ToneEvent>& timeline, double from_s, const CodeTables& tables) {
-  std::string text;
-  std::string pattern;
-  bool begun = false;
-  bool after_tone = false;
-  for (std::size_t i = 0; i < timeline.size(); ++i) {
-    const ToneEvent& e = timeline[i];
-    if (e.start_s < from_s) {
-      continue;
-    }
-    if (IsSweepTone(e)) {
-      if (begun) {
-        break;
-      }
-      continue;
-    }
-    begun = true;
-    if (e.hz != 0) {
-      const bool dah = i + 1 < timeline.size() && e.ticks > 2 * timeline[i + 1].ticks;
-      pattern += dah ? '3' : '1';
-      after_tone = true;
-    } else if (after_tone) {
-      after_tone = false;
-    } else {
-      char sign = pattern.empty() ? ' ' : '#';
-      for (int entry = 1; entry <= kLastSignEntry && !pattern.empty(); ++entry) {
-        if (tables.codePatterns(entry) == pattern) {
-          sign = tables.codeChars(entry)[0];
-        }
-      }
-      text += sign;
-      pattern.clear();
-    }
-  }
-  return text;
-}
 
 std::string WithoutBlanks(std::string text) {
   std::erase(text, ' ');
   return text;
 }
 
-class RandomCharactersTest : public ProgramTest {
+class RandomCharactersTest : public GeneratorTest {
  protected:
-  RandomCharactersTest() {
-    RunStartUp();
-    clock.set_limit(clock.Now() + 4000);
-    program->modes[kItem] = [this](Program& p) {
-      ++runs;
-      Arm();
-      RunRandomCharacters(p);
-      ++returns;
-      depth_after_return = std::max(depth_after_return, p.windows.depth());
-    };
-  }
-
-  void Recording(bool on) {
-    program->settings.writeRandom = on ? 1 : 0;
-    program->settings.writeRandomText = on ? "ON" : "Off";
-  }
-
-  static std::string MenuKeys() {
-    std::string keys_to_item;
-    for (int i = 1; i < kItem; ++i) {
-      keys_to_item += kDown;
-    }
-    return keys_to_item + kEnter;
-  }
-
-  // Chooses the item and presses the start key two seconds later, so that
-  // the title can be looked at first.
-  void ChooseAndStart() {
-    start_s = clock.Now();
-    keys.Answer(MenuKeys());
-    keys.TypeAt(start_s + 2, "s");
-    LookAtTitle();
-  }
-
-  void LookAtTitle() {
-    clock.At(start_s + 1.9, [this] { title_view = screen; });
-  }
+  RandomCharactersTest() : GeneratorTest(kItem, RunRandomCharacters, "press key to exit") { SetUpProgram(); }
 
   // Signs shown in the print region, blanks not counted.
   int SignsShown() const {
@@ -140,67 +37,6 @@ class RandomCharactersTest : public ProgramTest {
     }
     return n;
   }
-
-  bool Sending() const { return RowOf(screen, 2).find("press key to exit") != std::string::npos; }
-
-  // Watches the screen every 5 ms of virtual time from the start of the mode
-  // and presses the stop key once it is sending and `stop_when` holds; the
-  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
-  void Arm() {
-    armed = true;
-    Watch();
-  }
-  void Watch() {
-    if (!armed) {
-      return;
-    }
-    const bool changed = screen.version() != watched_version;
-    watched_version = screen.version();
-    if (changed && Sending() && stop_when()) {
-      armed = false;
-      sent = screen;
-      pressed_s = clock.Now();
-      keys.Type("x");
-      if (name_typed_ahead) {
-        keys.Type(*name_typed_ahead + kEnter);
-      }
-      if (name) {
-        keys.TypeAt(pressed_s + 3, *name + kEnter);
-        clock.At(pressed_s + 2.9, [this] { prompt_view = screen; });
-      }
-      return;
-    }
-    clock.At(clock.Now() + 0.005, [this] { Watch(); });
-  }
-
-  // Remembers whether `text` was ever on the screen, looking every 5 ms.
-  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0}) {
-    if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
-      seen.push_back(text);
-      return;
-    }
-    const std::uint64_t version = screen.version();
-    clock.At(clock.Now() + 0.005, [this, text, version] { WatchFor(text, version); });
-  }
-  bool Seen(const std::string& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
-
-  std::string Heard() const { return HeardSince(speaker.timeline(), start_s, program->tables); }
-  std::string SentRow(int row) const { return RowOf(*sent, row); }
-
-  std::function<bool()> stop_when = [] { return true; };
-  std::optional<std::string> name;
-  std::optional<std::string> name_typed_ahead;
-  bool armed = false;
-  std::uint64_t watched_version = 0;
-  int runs = 0;
-  int returns = 0;
-  int depth_after_return = 0;
-  double start_s = 0;
-  double pressed_s = 0;
-  std::optional<Screen> title_view;
-  std::optional<Screen> sent;
-  std::optional<Screen> prompt_view;
-  std::vector<std::string> seen;
 };
 
 // Five signs of the pool and a blank, as the screen and the file show groups.
@@ -299,21 +135,9 @@ TEST_F(RandomCharactersTest, NamesAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& file : FileNames()) {
-      RemoveFile(file);
-    }
-    WriteFile("DEFAULT.VAL", "800,20,1,10,400,1200,10,30,\"ON\",1\r\n");
+    ClearFolderButRecordingSettings();
     WriteFile("taken.rc", "mine\r\n");
-    program = std::make_unique<Program>(*pc);
-    RunStartUp();
-    program->modes[kItem] = [this](Program& p) {
-      ++runs;
-      Arm();
-      RunRandomCharacters(p);
-      ++returns;
-    };
-    returns = 0;
-    seen.clear();
+    RestartProgram();
     stop_when = [this] { return SignsShown() >= 6; };
     name = c.name;
     ChooseAndStart();
@@ -418,19 +242,7 @@ TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
 
 TEST_F(RandomCharactersTest, EveryRunLeavesTheWindowStackEmpty) {
   const int kRuns = WindowKit::kMaxWindows + 2;
-  program->modes[kItem] = [this](Program& p) {
-    ++runs;
-    // Every other run records and is given an empty name.
-    Recording(runs % 2 == 1);
-    name_typed_ahead.reset();
-    if (runs % 2 == 1) {
-      name_typed_ahead = "";
-    }
-    keys.Type("s");
-    Arm();
-    RunRandomCharacters(p);
-    depth_after_return = std::max(depth_after_return, p.windows.depth());
-  };
+  RecordEveryOtherRun("s", "s");
   for (int i = 0; i < kRuns; ++i) {
     keys.Answer(MenuKeys());
   }

@@ -7,85 +7,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "generators/word_list.h"
-#include "tests/support/program_test.h"
+#include "tests/support/generator_test.h"
 
 namespace tonelark {
 namespace {
 
-using key::kDown;
-using key::kEnter;
-
 constexpr int kItem = 7;
-
-// A row as CP437 bytes, one a column, trailing blanks dropped.
-std::string RowOf(const Screen& screen, int row) {
-  std::string text = screen.RowBytes(row);
-  while (!text.empty() && text.back() == ' ') {
-    text.pop_back();
-  }
-  return text;
-}
-
-std::string ScreenText(const Screen& screen) {
-  std::string text;
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    text += RowOf(screen, row) + "\n";
-  }
-  return text;
-}
-
-bool IsSweepTone(const ToneEvent& e) { return std::abs(e.ticks - 0.12) < 1e-6; }
-
-// The characters keyed since `from_s`, read back from the tone timeline: from
-// the first tone that is no sweep up to the next sweep. A silence after a tone
-// is the gap after an element; a silence after a silence ends a character (or
-// is a blank of its own). An element is a dah when it is longer than twice
-// the gap after it.
-std::string HeardSince(const std::vector<ToneEvent>& timeline, double from_s, const CodeTables& tables) {
-  std::string text;
-  std::string pattern;
-  bool begun = false;
-  bool after_tone = false;
-  for (std::size_t i = 0; i < timeline.size(); ++i) {
-    const ToneEvent& e = timeline[i];
-    if (e.start_s < from_s) {
-      continue;
-    }
-    if (IsSweepTone(e)) {
-      if (begun) {
-        break;
-      }
-      continue;
-    }
-    begun = true;
-    if (e.hz != 0) {
-      const bool dah = i + 1 < timeline.size() && e.ticks > 2 * timeline[i + 1].ticks;
-      pattern += dah ? '3' : '1';
-      after_tone = true;
-    } else if (after_tone) {
-      after_tone = false;
-    } else {
-      char sign = pattern.empty() ? ' ' : '#';
-      for (int entry = 1; entry <= kLastSignEntry && !pattern.empty(); ++entry) {
-        if (tables.codePatterns(entry) == pattern) {
-          sign = tables.codeChars(entry)[0];
-        }
-      }
-      text += sign;
-      pattern.clear();
-    }
-  }
-  return text;
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -112,120 +45,9 @@ bool InList(const std::string& word) {
   return false;
 }
 
-// The lines of a file without their CR LF; "<no CR LF>" marks a torn end.
-std::vector<std::string> LinesOf(const std::string& file) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    const std::size_t end = file.find("\r\n", at);
-    if (end == std::string::npos) {
-      lines.push_back(file.substr(at) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(file.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
-
-class RandomWordsTest : public ProgramTest {
+class RandomWordsTest : public GeneratorTest {
  protected:
-  RandomWordsTest() { SetUpProgram(); }
-
-  void SetUpProgram() {
-    RunStartUp();
-    clock.set_limit(clock.Now() + 4000);
-    returns = 0;
-    seen.clear();
-    program->modes[kItem] = [this](Program& p) {
-      ++runs;
-      Arm();
-      RunRandomWords(p);
-      ++returns;
-      depth_after_return = std::max(depth_after_return, p.windows.depth());
-    };
-  }
-
-  void Recording(bool on) {
-    program->settings.writeRandom = on ? 1 : 0;
-    program->settings.writeRandomText = on ? "ON" : "Off";
-  }
-
-  static std::string MenuKeys() {
-    std::string keys_to_item;
-    for (int i = 1; i < kItem; ++i) {
-      keys_to_item += kDown;
-    }
-    return keys_to_item + kEnter;
-  }
-
-  // Chooses the item and presses the start key two seconds later, so that
-  // the title can be looked at first.
-  void ChooseAndStart() {
-    start_s = clock.Now();
-    keys.Answer(MenuKeys());
-    keys.TypeAt(start_s + 2, "s");
-    clock.At(start_s + 1.9, [this] { title_view = screen; });
-  }
-
-  bool Sending() const { return RowOf(screen, 2).find("press key to exit") != std::string::npos; }
-
-  // Watches the screen every 5 ms of virtual time from the start of the mode
-  // and presses the stop key once it is sending and `stop_when` holds; the
-  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
-  void Arm() {
-    armed = true;
-    Watch();
-  }
-  void Watch() {
-    if (!armed) {
-      return;
-    }
-    const bool changed = screen.version() != watched_version;
-    watched_version = screen.version();
-    if (changed && Sending() && stop_when()) {
-      armed = false;
-      sent = screen;
-      keys.Type("x");
-      if (name_typed_ahead) {
-        keys.Type(*name_typed_ahead + kEnter);
-      }
-      if (name) {
-        keys.TypeAt(clock.Now() + 3, *name + kEnter);
-        clock.At(clock.Now() + 2.9, [this] { prompt_view = screen; });
-      }
-      return;
-    }
-    clock.At(clock.Now() + 0.005, [this] { Watch(); });
-  }
-
-  // Remembers whether `text` was ever on the screen, looking every 5 ms.
-  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0}) {
-    if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
-      seen.push_back(text);
-      return;
-    }
-    const std::uint64_t version = screen.version();
-    clock.At(clock.Now() + 0.005, [this, text, version] { WatchFor(text, version); });
-  }
-  bool Seen(const std::string& text) const { return std::find(seen.begin(), seen.end(), text) != seen.end(); }
-
-  std::string Heard() const { return HeardSince(speaker.timeline(), start_s, program->tables); }
-  std::string SentRow(int row) const { return RowOf(*sent, row); }
-
-  std::function<bool()> stop_when = [] { return true; };
-  std::optional<std::string> name;
-  std::optional<std::string> name_typed_ahead;
-  bool armed = false;
-  std::uint64_t watched_version = 0;
-  int runs = 0;
-  int returns = 0;
-  int depth_after_return = 0;
-  double start_s = 0;
-  std::optional<Screen> title_view;
-  std::optional<Screen> sent;
-  std::optional<Screen> prompt_view;
-  std::vector<std::string> seen;
+  RandomWordsTest() : GeneratorTest(kItem, RunRandomWords, "press key to exit") { SetUpProgram(); }
 };
 
 TEST_F(RandomWordsTest, ScreensOfARecordedRun) {
@@ -388,13 +210,9 @@ TEST_F(RandomWordsTest, NamesAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& file : FileNames()) {
-      RemoveFile(file);
-    }
-    WriteFile("DEFAULT.VAL", "800,20,1,10,400,1200,10,30,\"ON\",1\r\n");
+    ClearFolderButRecordingSettings();
     WriteFile("taken.txt", "mine\r\n");
-    program = std::make_unique<Program>(*pc);
-    SetUpProgram();
+    RestartProgram();
     stop_when = [this] { return RowOf(screen, 4).size() >= 2; };
     name = c.name;
     ChooseAndStart();
@@ -431,8 +249,7 @@ TEST_F(RandomWordsTest, RecordingFailuresReachTheErrorHandlerAndKeepWhatWasWritt
     SCOPED_TRACE(c.what);
     disk->ClearFaults();
     RemoveFile("UNTITLED.WRD");
-    program = std::make_unique<Program>(*pc);
-    SetUpProgram();
+    RestartProgram();
     Recording(true);
     stop_when = [] { return false; };  // the failure ends it
     c.fault();
@@ -510,19 +327,7 @@ TEST_F(RandomWordsTest, WordWaitFollowsEveryWord) {
 
 TEST_F(RandomWordsTest, EveryRunLeavesTheWindowStackEmpty) {
   const int kRuns = WindowKit::kMaxWindows + 2;
-  program->modes[kItem] = [this](Program& p) {
-    ++runs;
-    // Every other run records and is given an empty name.
-    Recording(runs % 2 == 1);
-    name_typed_ahead.reset();
-    if (runs % 2 == 1) {
-      name_typed_ahead = "";
-    }
-    keys.Type("s");
-    Arm();
-    RunRandomWords(p);
-    depth_after_return = std::max(depth_after_return, p.windows.depth());
-  };
+  RecordEveryOtherRun("s", "s");
   for (int i = 0; i < kRuns; ++i) {
     keys.Answer(MenuKeys());
   }

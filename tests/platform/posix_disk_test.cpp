@@ -2,7 +2,6 @@
 // never overwrite, and the error number of each failure.
 #include "platform/posix/posix_disk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,39 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace tonelark {
 namespace {
-
-std::string MakeFolder() {
-  char pattern[] = "/tmp/tonelark-disk-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return "/tmp";
-  }
-  return made;
-}
-
-void RemoveTree(const std::string& path) {
-  chmod(path.c_str(), 0700);  // a test may have left it read-only
-  if (DIR* dir = opendir(path.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") {
-        continue;
-      }
-      const std::string child = path + "/" + name;
-      struct stat info {};
-      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        RemoveTree(child);
-      } else {
-        unlink(child.c_str());
-      }
-    }
-    closedir(dir);
-  }
-  rmdir(path.c_str());
-}
 
 // The error number a step raises, or 0 when it succeeds.
 template <typename Step>
@@ -70,8 +40,6 @@ std::string ReadAll(InFile& in) {
 
 class PosixDiskTest : public ::testing::Test {
  protected:
-  ~PosixDiskTest() override { RemoveTree(folder_); }
-
   std::string PathOf(const std::string& name) const { return folder_ + "/" + name; }
 
   void Put(const std::string& name, const std::string& bytes) {
@@ -99,22 +67,10 @@ class PosixDiskTest : public ::testing::Test {
   }
 
   // The names in a folder exactly as the system spells them, sorted.
-  std::vector<std::string> Names(const std::string& sub = ".") const {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(PathOf(sub).c_str())) {
-      while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-          names.push_back(name);
-        }
-      }
-      closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Names(const std::string& sub = ".") const { return NamesIn(PathOf(sub)); }
 
-  std::string folder_ = MakeFolder();
+  TempFolder temp_folder_{"tonelark-disk"};
+  std::string folder_ = temp_folder_.path();
   PosixDisk disk_{folder_};
 };
 

@@ -1,11 +1,7 @@
 #include "tests/support/program_test.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -23,32 +19,9 @@ std::string Slurp(const std::string& path) {
   return out.str();
 }
 
-void RemoveTree(const std::string& path) {
-  DIR* dir = opendir(path.c_str());
-  if (dir != nullptr) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") {
-        continue;
-      }
-      const std::string child = path + "/" + name;
-      struct stat info {};
-      if (lstat(child.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        RemoveTree(child);
-      } else {
-        unlink(child.c_str());
-      }
-    }
-    closedir(dir);
-  }
-  rmdir(path.c_str());
-}
-
 }  // namespace
 
 ProgramTest::ProgramTest() {
-  char pattern[] = "/tmp/tonelark-test-XXXXXX";
-  folder = mkdtemp(pattern);
   for (const char* name : {"DEFAULT.VAL", "TONELARK.SCR"}) {
     WriteFile(name, Slurp(std::string(TONELARK_SOURCE_DIR) + "/data/" + name));
   }
@@ -59,10 +32,7 @@ ProgramTest::ProgramTest() {
   program = std::make_unique<Program>(*pc);
 }
 
-ProgramTest::~ProgramTest() {
-  program.reset();
-  RemoveTree(folder);
-}
+ProgramTest::~ProgramTest() { program.reset(); }
 
 void ProgramTest::WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
@@ -80,20 +50,7 @@ bool ProgramTest::FileExists(const std::string& name) const {
 
 void ProgramTest::RemoveFile(const std::string& name) { unlink((folder + "/" + name).c_str()); }
 
-std::vector<std::string> ProgramTest::FileNames() const {
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") {
-        names.push_back(name);
-      }
-    }
-    closedir(dir);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+std::vector<std::string> ProgramTest::FileNames() const { return NamesIn(folder); }
 
 void ProgramTest::RunStartUp() { StartUp(*program); }
 
@@ -133,6 +90,24 @@ std::string ProgramTest::ScreenDump() const {
     out += view().RowText(row) + "\n";
   }
   return out;
+}
+
+std::string ProgramTest::LiveScreen() const {
+  std::string text;
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    text += screen.RowBytes(row) + "\n";
+  }
+  return text;
+}
+
+void ProgramTest::WhenShown(const std::string& text, std::function<void()> action) {
+  clock.At(clock.Now() + 0.01, [this, text, action] {
+    if (LiveScreen().find(text) != std::string::npos) {
+      action();
+    } else {
+      WhenShown(text, action);
+    }
+  });
 }
 
 std::vector<ToneEvent> ProgramTest::TonesSince(double from_s) const {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/sim/faulty_disk.h"
 #include "platform/sim/sim_pc.h"
 #include "shell/program.h"
+#include "tests/support/temp_folder.h"
 
 namespace tonelark {
 
@@ -55,10 +57,17 @@ class ProgramTest : public ::testing::Test {
   // Every row joined by line ends, for failure messages.
   std::string ScreenDump() const;
 
+  // The screen as it is now, as CP437 bytes (cheap enough to look at often).
+  std::string LiveScreen() const;
+  // Runs `action` once, within 10 ms of virtual time of the screen first
+  // showing `text`.
+  void WhenShown(const std::string& text, std::function<void()> action);
+
   // The sounding tones since `from_s` as "hz:ticks" texts.
   std::vector<ToneEvent> TonesSince(double from_s) const;
 
-  std::string folder;
+  TempFolder temp_folder{"tonelark-test"};
+  std::string folder = temp_folder.path();
   SimClock clock;
   SimKeys keys{clock};
   SimSpeaker speaker{clock};

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <functional>
 
 #include "engine/settings.h"
 #include "tests/support/program_test.h"
@@ -37,27 +36,6 @@ class SendTextFileTest : public ProgramTest {
     program->modes[4] = RunCreateTextFile;
     program->modes[5] = RunSendTextFile;
     speaker.ClearTimeline();
-  }
-
-  // The screen as it is now, as CP437 bytes (cheap enough to look at often).
-  std::string LiveScreen() const {
-    std::string text;
-    for (int row = 1; row <= Screen::kRows; ++row) {
-      text += screen.RowBytes(row) + "\n";
-    }
-    return text;
-  }
-
-  // Runs `action` once, within 10 ms of virtual time of the screen first
-  // showing `text`.
-  void WhenShown(const std::string& text, std::function<void()> action) {
-    clock.At(clock.Now() + 0.01, [this, text, action] {
-      if (LiveScreen().find(text) != std::string::npos) {
-        action();
-      } else {
-        WhenShown(text, action);
-      }
-    });
   }
 
   // The characters keyed at the current pitch and speed, read back from the

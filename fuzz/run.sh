@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs every one for SECONDS, all at
+# the same time, starting from the seeds in fuzz/corpus/<target>/ and from
+# what earlier runs in BUILD found. A crash or a failed property leaves its
+# input in BUILD/crashes/ and makes the exit status 1.
+#
+#   fuzz/run.sh SECONDS [BUILD]     (BUILD defaults to build-fuzz)
+#
+# The seeds are text, one input a file: the bytes written with printf's
+# escapes (\r, \n, \xHH), the file's own last line end not counted.
+set -uo pipefail
+seconds=${1:?usage: fuzz/run.sh SECONDS [BUILD]}
+build=${2:-build-fuzz}
+root=$(cd "$(dirname "$0")/.." && pwd)
+targets=(settings_file file_lines number_text key_decoder)
+
+if ! command -v clang++ > /dev/null; then
+  echo "fuzz: clang++ is missing (make setup installs clang and libclang-rt-14-dev)"
+  exit 1
+fi
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  if ! CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+       > "$build/configure.log" 2>&1; then
+    cat "$build/configure.log"
+    exit 1
+  fi
+fi
+if ! cmake --build "$build" -j "$(nproc 2> /dev/null || echo 2)" > "$build/build.log" 2>&1; then
+  grep -E "error|Error" "$build/build.log" | head -n 40
+  exit 1
+fi
+
+mkdir -p "$build/crashes" "$build/logs"
+declare -A pids
+for target in "${targets[@]}"; do
+  seeds="$build/seeds/$target"
+  rm -rf "$seeds"
+  mkdir -p "$seeds" "$build/found/$target"
+  for seed in "$root/fuzz/corpus/$target"/*.seed; do
+    printf '%b' "$(cat "$seed")" > "$seeds/$(basename "$seed" .seed)"
+  done
+  "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$build/crashes/$target-" "$build/found/$target" "$seeds" \
+    > "$build/logs/$target.log" 2>&1 &
+  pids[$target]=$!
+done
+
+status=0
+for target in "${targets[@]}"; do
+  wait "${pids[$target]}"
+  result=$?
+  log="$build/logs/$target.log"
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  coverage=$(grep -oE 'cov: [0-9]+' "$log" | tail -n 1)
+  if [ "$result" -eq 0 ]; then
+    echo "fuzz $target: ${runs:-?} inputs in ${seconds} s, ${coverage:-cov: ?}, no failure"
+  else
+    status=1
+    echo "fuzz $target: FAILED (status $result); the end of $log:"
+    grep -vE '^#[0-9]+' "$log" | tail -n 30
+    echo "reproduce with: $build/${target}_fuzz $build/crashes/$target-*"
+  fi
+done
+exit $status

@@ -1,0 +1,75 @@
+// Checks a recording of sound_path_keyer against what it was asked to key:
+// the pitch of every tone, the length of every tone and silence, and the
+// whole from the first edge to the last. Prints what it measured.
+//
+//   sound_path_check RECORDING RATE_HZ TONE_HZ SPEED_WPM TEXT
+//
+// RECORDING is raw mono float32 samples in the machine's byte order at
+// RATE_HZ, which must also be the rate the device ran at (the synthesiser's
+// edge is a whole number of its samples). Exit status 0 when everything is
+// within 0.2 ms and 2 Hz, 1 when not, 64 for bad arguments or input.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/code_table.h"
+#include "engine/timing.h"
+#include "platform/pc.h"
+#include "tests/sound/recording_analysis.h"
+
+namespace tonelark {
+namespace {
+
+std::vector<float> ReadSamples(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
+
+int Run(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: sound_path_check RECORDING RATE_HZ TONE_HZ SPEED_WPM TEXT\n");
+    return 64;
+  }
+  const std::vector<float> samples = ReadSamples(argv[1]);
+  const int rate_hz = std::atoi(argv[2]);
+  const double tone_hz = std::atof(argv[3]);
+  const float speed_wpm = std::strtof(argv[4], nullptr);
+  if (samples.empty() || rate_hz <= 0 || tone_hz <= 0 || speed_wpm <= 0) {
+    std::fprintf(stderr, "sound_path_check: no recording, or bad rate, pitch or speed\n");
+    return 64;
+  }
+
+  CodeTables tables;
+  tables.Build();
+  const double dit_s = DitTicksForSpeed(speed_wpm) / Speaker::kTicksPerSecond;
+  const std::vector<KeyedElement> keyed = KeyedElements(argv[5], tables, dit_s);
+  const double edge_s = SynthEdgeSeconds(rate_hz);
+
+  const std::vector<HeardTone> heard = FindTones(samples, rate_hz, tone_hz);
+  const SoundReport report = CompareWithKeyed(heard, keyed, edge_s, tone_hz);
+
+  std::printf("recording: %.2f s at %d Hz; keyed \"%s\" at %g wpm, dit %.4f ms, %g Hz\n",
+              static_cast<double>(samples.size()) / rate_hz, rate_hz, argv[5], static_cast<double>(speed_wpm),
+              dit_s * 1000, tone_hz);
+  std::printf("heard %d tones (keyed %zu) at %.2f to %.2f Hz\n", report.tones_heard, keyed.size(),
+              report.lowest_hz, report.highest_hz);
+  std::printf("largest error: tone %.4f ms, silence %.4f ms; first edge to last %.4f ms (limit 0.2 ms)\n",
+              report.worst_tone_error_s * 1000, report.worst_silence_error_s * 1000,
+              report.total_error_s * 1000);
+  for (const std::string& fault : report.faults) {
+    std::printf("FAULT: %s\n", fault.c_str());
+  }
+  return report.ok() ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace tonelark
+
+int main(int argc, char** argv) { return tonelark::Run(argc, argv); }

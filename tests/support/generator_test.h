@@ -1,0 +1,98 @@
+// The fixture of the random generators of the main menu, run through the
+// menu on the simulated PC: choosing the item, pressing the stop key once the
+// screen shows enough, naming the recording, and reading back what was shown
+// and keyed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/heard_signs.h"
+#include "tests/support/program_test.h"
+
+namespace tonelark {
+
+// A row as CP437 bytes, one a column, trailing blanks dropped.
+std::string RowOf(const Screen& screen, int row);
+// Every row as RowOf gives it, each followed by a line end.
+std::string ScreenText(const Screen& screen);
+// The lines of a file without their CR LF; "<no CR LF>" marks a torn end.
+std::vector<std::string> LinesOf(const std::string& file);
+
+class GeneratorTest : public ProgramTest {
+ protected:
+  // `item`: the mode's main-menu item; `sending_text`: what its status line
+  // shows while it sends. The derived fixture calls SetUpProgram().
+  GeneratorTest(int item, Mode run_mode, std::string sending_text);
+
+  // Runs start-up and puts the mode in its menu item, wrapped so that each run
+  // counts in `runs` and `returns` and arms the stop. Forgets what earlier
+  // runs returned and what was seen. A fixture that keeps more of the fresh
+  // program extends it.
+  virtual void SetUpProgram();
+  // A new program on the same PC and folder, set up by SetUpProgram().
+  void RestartProgram();
+  // Leaves nothing in the folder but settings that record.
+  void ClearFolderButRecordingSettings();
+  // Puts the mode in its item so that runs 1, 3, 5... record and are given an
+  // empty name as soon as they stop, and the others do not record; each run
+  // begins by typing its keys. Counts `runs` and `depth_after_return`.
+  void RecordEveryOtherRun(const std::string& odd_run_keys, const std::string& even_run_keys);
+
+  void Recording(bool on);
+  // The keys that choose the item from the top of the main menu.
+  std::string MenuKeys() const;
+
+  // Chooses the item (from `start_s` on).
+  void ChooseItem();
+  // Types `answer` `after_s` seconds after the choice, catching the screen in
+  // `view` a tenth of a second before.
+  void AnswerAt(double after_s, const std::string& answer, std::optional<Screen>& view);
+  // Chooses the item and presses the start key two seconds later, so that
+  // the title can be looked at first.
+  void ChooseAndStart();
+
+  bool Sending() const;
+
+  // Watches the screen every 5 ms of virtual time from the start of the mode
+  // and presses the stop key once it is sending and `stop_when` holds; the
+  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
+  void Arm();
+
+  // Remembers whether `text` was ever on the screen, looking every 5 ms.
+  void WatchFor(const std::string& text, std::uint64_t looked_at_version = ~std::uint64_t{0});
+  bool Seen(const std::string& text) const;
+
+  // What was keyed since the choice, as text and sign by sign.
+  std::string Heard() const;
+  std::vector<HeardSign> HeardSigns() const;
+  // A row of the screen as it was when the stop key was pressed.
+  std::string SentRow(int row) const;
+
+  std::function<bool()> stop_when = [] { return true; };
+  std::optional<std::string> name;
+  std::optional<std::string> name_typed_ahead;
+  bool armed = false;
+  std::uint64_t watched_version = 0;
+  int runs = 0;
+  int returns = 0;
+  int depth_after_return = 0;
+  double start_s = 0;
+  double pressed_s = 0;
+  std::optional<Screen> title_view;
+  std::optional<Screen> sent;
+  std::optional<Screen> prompt_view;
+  std::vector<std::string> seen;
+
+ private:
+  void Watch();
+
+  int item_;
+  Mode run_mode_;
+  std::string sending_text_;
+};
+
+}  // namespace tonelark
