@@ -14,14 +14,9 @@ check=$2
 
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20
 readonly text="PARIS CQ 73"
-readonly sink=tonelark_null
 
-missing=""
-command -v pulseaudio >/dev/null || missing+=" pulseaudio"
-command -v parec >/dev/null && command -v pactl >/dev/null || missing+=" pulseaudio-utils"
-plugin=$(ls /usr/lib/*/alsa-lib/libasound_module_pcm_pulse.so /usr/lib/alsa-lib/libasound_module_pcm_pulse.so \
-           2>/dev/null | head -n 1)
-[ -n "$plugin" ] || missing+=" libasound2-plugins"
+source "$(dirname "$0")/private_sound_server.sh"
+missing=$(sound_server_missing)
 if [ -n "$missing" ]; then
   echo "SKIPPED: the real sound path test needs the Debian packages:$missing (make setup installs them)"
   exit 77
@@ -29,21 +24,10 @@ fi
 
 started=$(date +%s.%N)
 work=$(mktemp -d /tmp/tonelark-sound.XXXXXX)
-server_pid=""
-recorder_pid=""
-stop() {  # stop PID: politely, then for good
-  local pid=$1
-  [ -n "$pid" ] || return 0
-  kill "$pid" 2>/dev/null || return 0
-  for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  return 0
-}
 # TONELARK_SOUND_KEEP=folder keeps the recording and the logs there.
 cleanup() {
-  stop "$recorder_pid"
-  stop "$server_pid"
+  stop_recorder
+  stop_sound_server
   if [ -n "${TONELARK_SOUND_KEEP:-}" ]; then
     mkdir -p "$TONELARK_SOUND_KEEP" && cp "$work"/*.* "$TONELARK_SOUND_KEEP"/
   fi
@@ -59,52 +43,13 @@ fail() {
   exit 1
 }
 
-# Everything the server and its clients look at lives in $work.
-mkdir -p "$work/home/.config" "$work/run/pulse"
-chmod 700 "$work/run" "$work/run/pulse"
-export HOME="$work/home"
-export XDG_CONFIG_HOME="$work/home/.config"
-export XDG_RUNTIME_DIR="$work/run"
-export PULSE_RUNTIME_PATH="$work/run/pulse"
-export PULSE_SERVER="unix:$work/run/pulse/native"
-export PULSE_CLIENTCONFIG="$work/client.conf"
-unset DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SINK PULSE_SOURCE PULSE_COOKIE ALSA_CONFIG_PATH
-echo "autospawn = no" > "$PULSE_CLIENTCONFIG"
-cat > "$HOME/.asoundrc" <<'EOF'
-pcm.!default { type pulse }
-ctl.!default { type pulse }
-EOF
-
-# One rate everywhere (sink, device, recording), so the samples recorded are
-# the samples rendered, unresampled.
-pulseaudio --system=false --daemonize=no --exit-idle-time=-1 --disallow-exit -n --use-pid-file=false \
-  --disable-shm=yes --log-target=stderr --log-level=notice \
-  --load="module-null-sink sink_name=$sink rate=$rate_hz channels=1 format=float32le" \
-  --load="module-native-protocol-unix socket=$work/run/pulse/native auth-anonymous=1" \
-  > "$work/server.log" 2>&1 &
-server_pid=$!
-for _ in $(seq 1 100); do
-  kill -0 "$server_pid" 2>/dev/null || fail "the sound server did not start"
-  pactl info > /dev/null 2>&1 && break
-  sleep 0.1
-done
-pactl info > /dev/null 2>&1 || fail "the sound server does not answer"
-
-parec --device="$sink.monitor" --format=float32le --rate=$rate_hz --channels=1 --raw \
-  > "$work/recording.f32" 2> "$work/recorder.log" &
-recorder_pid=$!
-for _ in $(seq 1 100); do
-  [ "$(stat -c %s "$work/recording.f32")" -gt $((rate_hz / 10 * 4)) ] && break
-  kill -0 "$recorder_pid" 2>/dev/null || fail "the recorder did not start"
-  sleep 0.05
-done
-[ "$(stat -c %s "$work/recording.f32")" -gt 0 ] || fail "the recorder records nothing"
+start_sound_server "$work" "$rate_hz" || fail "no private sound server"
+start_recorder "$work/recording.f32" || fail "no recording"
 
 timeout 60 "$keyer" "$tone_hz" "$speed_wpm" "$text" > "$work/keyer.out" 2> "$work/keyer.err"
 keyer_status=$?
 sleep 0.3
-stop "$recorder_pid"
-recorder_pid=""
+stop_recorder
 
 status=0
 if [ "$keyer_status" -ne 0 ]; then
