@@ -16,14 +16,16 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
            libgtest-dev libgmock-dev googletest tmux \
            pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
+BENCH_PACKAGES = cw cwcp time
 
-.PHONY: all run test setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
+.PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
 
 all: build
 
-setup:
-	@missing=""; \
-	for p in $(PACKAGES); do \
+# install_missing LIST: installs the Debian packages of LIST not yet installed.
+define install_missing
+missing=""; \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -36,6 +38,14 @@ setup:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+setup:
+	@$(call install_missing,$(PACKAGES))
+
+# The benchmarks also measure peer programs and use GNU time.
+bench-setup: setup
+	@$(call install_missing,$(BENCH_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | setup
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
