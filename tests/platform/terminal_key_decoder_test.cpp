@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/screen.h"
@@ -21,6 +22,9 @@ struct DecodeCase {
   std::uint32_t value;
   DecodedInput expected;
 };
+
+// The case's name, so that test listings do not show its bytes.
+void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 
 DecodedInput Key(std::string text) { return {Type::kKey, std::move(text)}; }
 DecodedInput Extended(int scan_code) { return Key(std::string(1, '\0') + static_cast<char>(scan_code)); }
