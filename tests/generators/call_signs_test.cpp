@@ -323,43 +323,15 @@ TEST_F(CallSignsTest, ImpossibleRandomRangesEndTheModeWithTheKeyingPutBack) {
 }
 
 TEST_F(CallSignsTest, NamesAtTheEnd) {
-  struct Case {
-    const char* name;
-    const char* message;  // seen after the rename, or ""
-    const char* kept_as;  // where the recording ends up
-    bool mode_goes_on;
-  } cases[] = {
-      {"", "", "untitled.cal", true},
-      {"MINE.CAL", "", "MINE.CAL", true},
-      {"TAKEN.CAL", "FILE ALREADY EXISTS", "untitled.cal", true},
-      {"a*b", "ERROR  64 HAS OCCURED", "untitled.cal", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearFolderButRecordingSettings();
-    WriteFile("taken.cal", "mine\r\n");
-    RestartProgram();
-    stop_when = [this] { return RowOf(screen, 4).size() >= 3; };
-    name = c.name;
-    ChooseAndStart("y", "y");
-    if (*c.message != '\0') {
-      WatchFor(c.message);
-    }
-    EXPECT_FALSE(RunMenu());
-    const std::string file = ReadFile(c.kept_as);
-    const std::vector<std::string> lines = LinesOf(file);
-    ASSERT_EQ(lines.size(), 1u) << file;
-    EXPECT_EQ(lines[0].substr(0, 3), SentRow(4));
-    EXPECT_EQ(FileExists("untitled.cal"), std::string(c.kept_as) == "untitled.cal");
-    EXPECT_EQ(ReadFile("taken.cal"), "mine\r\n");
-    if (*c.message != '\0') {
-      EXPECT_TRUE(Seen(c.message));
-    }
-    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
-    EXPECT_EQ(program->windows.depth(), 0);
-    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
-    ExpectKeyingPutBack();
-  }
+  ExpectNamingAtTheEnd(
+      "untitled.cal", "MINE.CAL", "TAKEN.CAL", [this] { return RowOf(screen, 4).size() >= 3; },
+      [this] { ChooseAndStart("y", "y"); },
+      [this](const std::string& file) {
+        const std::vector<std::string> lines = LinesOf(file);
+        ASSERT_EQ(lines.size(), 1u) << file;
+        EXPECT_EQ(lines[0].substr(0, 3), SentRow(4));
+      },
+      [this] { ExpectKeyingPutBack(); });
 }
 
 TEST_F(CallSignsTest, DiskFullWhileRecordingKeepsTheLinesWrittenAndPutsTheKeyingBack) {

@@ -122,41 +122,13 @@ TEST_F(RandomCharactersTest, WritingOffCreatesNoFileAndAsksNoName) {
 }
 
 TEST_F(RandomCharactersTest, NamesAtTheEnd) {
-  struct Case {
-    const char* name;
-    const char* message;  // seen after the rename, or ""
-    const char* kept_as;  // where the recording ends up
-    bool mode_goes_on;
-  } cases[] = {
-      {"", "", "untitled.rc", true},
-      {"MINE.RC", "", "MINE.RC", true},
-      {"TAKEN.RC", "FILE ALREADY EXISTS", "untitled.rc", true},
-      {"a*b", "ERROR  64 HAS OCCURED", "untitled.rc", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearFolderButRecordingSettings();
-    WriteFile("taken.rc", "mine\r\n");
-    RestartProgram();
-    stop_when = [this] { return SignsShown() >= 6; };
-    name = c.name;
-    ChooseAndStart();
-    if (*c.message != '\0') {
-      WatchFor(c.message);
-    }
-    EXPECT_FALSE(RunMenu());
-    const std::string row = SentRow(4);
-    EXPECT_EQ(row.size(), 7u);
-    EXPECT_EQ(ReadFile(c.kept_as), row + "\r\n");
-    EXPECT_EQ(FileExists("untitled.rc"), std::string(c.kept_as) == "untitled.rc");
-    EXPECT_EQ(ReadFile("taken.rc"), "mine\r\n");
-    if (*c.message != '\0') {
-      EXPECT_TRUE(Seen(c.message));
-    }
-    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
-    EXPECT_EQ(program->windows.depth(), 0);
-    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
-  }
+  ExpectNamingAtTheEnd(
+      "untitled.rc", "MINE.RC", "TAKEN.RC", [this] { return SignsShown() >= 6; }, [this] { ChooseAndStart(); },
+      [this](const std::string& file) {
+        const std::string row = SentRow(4);
+        EXPECT_EQ(row.size(), 7u);
+        EXPECT_EQ(file, row + "\r\n");
+      });
 }
 
 TEST_F(RandomCharactersTest, DiskFullWhileRecordingKeepsTheLinesWritten) {

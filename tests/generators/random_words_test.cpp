@@ -197,41 +197,14 @@ TEST_F(RandomWordsTest, WritingOffCreatesNoFileAndAsksNoName) {
 }
 
 TEST_F(RandomWordsTest, NamesAtTheEnd) {
-  struct Case {
-    const char* name;
-    const char* message;  // seen after the rename, or ""
-    const char* kept_as;  // where the recording ends up
-    bool mode_goes_on;
-  } cases[] = {
-      {"", "", "UNTITLED.WRD", true},
-      {"mine.txt", "", "mine.txt", true},
-      {"TAKEN.TXT", "FILE ALREADY EXISTS", "UNTITLED.WRD", true},
-      {"a*b", "ERROR  64 HAS OCCURED", "UNTITLED.WRD", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearFolderButRecordingSettings();
-    WriteFile("taken.txt", "mine\r\n");
-    RestartProgram();
-    stop_when = [this] { return RowOf(screen, 4).size() >= 2; };
-    name = c.name;
-    ChooseAndStart();
-    if (*c.message != '\0') {
-      WatchFor(c.message);
-    }
-    EXPECT_FALSE(RunMenu());
-    const std::vector<std::string> lines = LinesOf(ReadFile(c.kept_as));
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].substr(0, 2), SentRow(4));
-    EXPECT_EQ(FileExists("UNTITLED.WRD"), std::string(c.kept_as) == "UNTITLED.WRD");
-    EXPECT_EQ(ReadFile("taken.txt"), "mine\r\n");
-    if (*c.message != '\0') {
-      EXPECT_TRUE(Seen(c.message));
-    }
-    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
-    EXPECT_EQ(program->windows.depth(), 0);
-    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
-  }
+  ExpectNamingAtTheEnd(
+      "UNTITLED.WRD", "mine.txt", "TAKEN.TXT", [this] { return RowOf(screen, 4).size() >= 2; },
+      [this] { ChooseAndStart(); },
+      [this](const std::string& file) {
+        const std::vector<std::string> lines = LinesOf(file);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].substr(0, 2), SentRow(4));
+      });
 }
 
 TEST_F(RandomWordsTest, RecordingFailuresReachTheErrorHandlerAndKeepWhatWasWritten) {

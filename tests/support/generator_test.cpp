@@ -1,6 +1,7 @@
 #include "tests/support/generator_test.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 namespace tonelark {
@@ -162,5 +163,51 @@ std::vector<HeardSign> GeneratorTest::HeardSigns() const {
 }
 
 std::string GeneratorTest::SentRow(int row) const { return RowOf(*sent, row); }
+
+void GeneratorTest::ExpectNamingAtTheEnd(const std::string& working, const std::string& mine,
+                                         const std::string& taken, const std::function<bool()>& stop,
+                                         const std::function<void()>& start,
+                                         const std::function<void(const std::string& file)>& check_recording,
+                                         const std::function<void()>& check_after) {
+  struct Case {
+    std::string name;
+    std::string message;  // seen after the rename, or ""
+    std::string kept_as;  // where the recording ends up
+    bool mode_goes_on;
+  };
+  const Case cases[] = {
+      {"", "", working, true},
+      {mine, "", mine, true},
+      {taken, "FILE ALREADY EXISTS", working, true},
+      {"a*b", "ERROR  64 HAS OCCURED", working, false},
+  };
+  std::string taken_on_disk = taken;
+  for (char& ch : taken_on_disk) {
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE("name \"" + c.name + "\"");
+    ClearFolderButRecordingSettings();
+    WriteFile(taken_on_disk, "mine\r\n");
+    RestartProgram();
+    stop_when = stop;
+    name = c.name;
+    start();
+    if (!c.message.empty()) {
+      WatchFor(c.message);
+    }
+    EXPECT_FALSE(RunMenu());
+    check_recording(ReadFile(c.kept_as));
+    EXPECT_EQ(FileExists(working), c.kept_as == working);
+    EXPECT_EQ(ReadFile(taken_on_disk), "mine\r\n");
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Seen(c.message));
+    }
+    EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
+    EXPECT_EQ(program->windows.depth(), 0);
+    EXPECT_NE(ScreenText(screen).find("MAIN MENU"), std::string::npos);
+    check_after();
+  }
+}
 
 }  // namespace tonelark

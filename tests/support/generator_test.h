@@ -72,6 +72,18 @@ class GeneratorTest : public ProgramTest {
   // A row of the screen as it was when the stop key was pressed.
   std::string SentRow(int row) const;
 
+  // The naming at the end, over the four answers that matter: Enter alone
+  // (kept as `working`), a free name `mine`, the name of a file that exists
+  // (`taken`, written in lower case before each run; the notice, the
+  // recording kept as `working`, the other file untouched) and a bad name
+  // (error 64, the menu). Each run starts with `start` and stops once
+  // `stop` holds; `check_recording` gets the kept file and the screen as it
+  // was when stopped, and `check_after` runs after each case.
+  void ExpectNamingAtTheEnd(const std::string& working, const std::string& mine, const std::string& taken,
+                            const std::function<bool()>& stop, const std::function<void()>& start,
+                            const std::function<void(const std::string& file)>& check_recording,
+                            const std::function<void()>& check_after = [] {});
+
   std::function<bool()> stop_when = [] { return true; };
   std::optional<std::string> name;
   std::optional<std::string> name_typed_ahead;
