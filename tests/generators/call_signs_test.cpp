@@ -401,29 +401,19 @@ TEST_F(CallSignsTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
   // Seeded with the whole part of the clock / 3 as the mode starts, then one
   // draw thrown away for every look at the keyboard until the start key; each
   // call then draws its row, digit, length and letters, then pitch and speed.
-  std::optional<int> thrown_away;
   const double from = clock.SecondsSinceMidnight() - (clock.Now() - start_s);
-  for (double seed : {std::floor(from / 3), std::floor((from + 1) / 3)}) {
-    for (int n = 0; n < 10000 && !thrown_away; ++n) {
-      Random random;
-      random.Randomize(seed);
-      for (int i = 0; i < n; ++i) {
-        random.Next();
-      }
-      bool same = true;
-      for (std::size_t i = 0; i < 3 && same; ++i) {
-        same = DrawCallSign(random, program->tables).text == sent_calls[i];
-        const float hz = DrawRandomToneHz(random, program->settings);
-        const float dit = kDitTicksAtOneWpm / DrawRandomSpeedWpm(random, program->settings);
-        if (same && i < 2) {
-          same = heard[i].first == static_cast<int>(hz) && std::abs(heard[i].second - dit) < 1e-4;
-        }
-      }
-      if (same) {
-        thrown_away = n;
+  const std::optional<int> thrown_away = DrawsThrownAway(from, 3, [&](Random& random) {
+    bool same = true;
+    for (std::size_t i = 0; i < 3 && same; ++i) {
+      same = DrawCallSign(random, program->tables).text == sent_calls[i];
+      const float hz = DrawRandomToneHz(random, program->settings);
+      const float dit = kDitTicksAtOneWpm / DrawRandomSpeedWpm(random, program->settings);
+      if (same && i < 2) {
+        same = heard[i].first == static_cast<int>(hz) && std::abs(heard[i].second - dit) < 1e-4;
       }
     }
-  }
+    return same;
+  });
   ASSERT_TRUE(thrown_away) << "no seed from the clock gives " << sent_calls[0];
   // The start key came 2 seconds after the title: many looks, many draws.
   EXPECT_GT(*thrown_away, 100);

@@ -233,24 +233,14 @@ TEST_F(RandomCharactersTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlon
   ASSERT_EQ(sent_signs.size(), 10u);
   // Seeded with the whole part of the clock / 4 when the title shows, then
   // one draw thrown away for every look at the keyboard until the start key.
-  std::optional<int> thrown_away;
   const double from = clock.SecondsSinceMidnight() - (clock.Now() - start_s);
-  for (double seed : {std::floor(from / 4), std::floor((from + 1) / 4)}) {
-    for (int n = 0; n < 10000 && !thrown_away; ++n) {
-      Random random;
-      random.Randomize(seed);
-      for (int i = 0; i < n; ++i) {
-        random.Next();
-      }
-      std::string signs;
-      while (signs.size() < sent_signs.size()) {
-        signs += program->tables.codeChars(DrawPlainEntry(random));
-      }
-      if (signs == sent_signs) {
-        thrown_away = n;
-      }
+  const std::optional<int> thrown_away = DrawsThrownAway(from, 4, [&](Random& random) {
+    std::string signs;
+    while (signs.size() < sent_signs.size()) {
+      signs += program->tables.codeChars(DrawPlainEntry(random));
     }
-  }
+    return signs == sent_signs;
+  });
   ASSERT_TRUE(thrown_away) << "no seed from the clock gives " << sent_signs;
   // The start key came 2 seconds after the title: many looks, many draws.
   EXPECT_GT(*thrown_away, 100);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <utility>
 
 namespace tonelark {
@@ -163,6 +164,22 @@ std::vector<HeardSign> GeneratorTest::HeardSigns() const {
 }
 
 std::string GeneratorTest::SentRow(int row) const { return RowOf(*sent, row); }
+
+std::optional<int> DrawsThrownAway(double from_s, int divisor, const std::function<bool(Random&)>& matches) {
+  for (double seed : {std::floor(from_s / divisor), std::floor((from_s + 1) / divisor)}) {
+    for (int n = 0; n < 10000; ++n) {
+      Random random;
+      random.Randomize(seed);
+      for (int i = 0; i < n; ++i) {
+        random.Next();
+      }
+      if (matches(random)) {
+        return n;
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 void GeneratorTest::ExpectNamingAtTheEnd(const std::string& working, const std::string& mine,
                                          const std::string& taken, const std::function<bool()>& stop,

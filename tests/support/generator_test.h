@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/random.h"
 #include "tests/support/heard_signs.h"
 #include "tests/support/program_test.h"
 
@@ -21,6 +22,12 @@ std::string RowOf(const Screen& screen, int row);
 std::string ScreenText(const Screen& screen);
 // The lines of a file without their CR LF; "<no CR LF>" marks a torn end.
 std::vector<std::string> LinesOf(const std::string& file);
+
+// How many draws were thrown away before a run's first draw: the n for which
+// a generator seeded with floor(s / divisor), s being `from_s` or a second
+// later (the clock may tick over in between), then drawn n times, gives what
+// `matches` looks for. Nothing when no n below 10000 does.
+std::optional<int> DrawsThrownAway(double from_s, int divisor, const std::function<bool(Random&)>& matches);
 
 class GeneratorTest : public ProgramTest {
  protected:
