@@ -2,6 +2,9 @@
 // silent stand-in, the current folder as the disk), registers the modes of
 // the main menu, runs start-up and the menu, and restores the terminal on
 // every way out before printing what ended the program, if anything did.
+// A stop signal ends the program by that same signal once the terminal is
+// restored, so that a shell or script running it sees it was stopped.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +48,17 @@ std::string UntrappedMessage(const BasicError& error, Disk& disk) {
   return message;
 }
 
+// Ends the process by `signal_number` with its default action; returns only
+// if that action does not end it.
+void DieBy(int signal_number) {
+  std::signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  std::raise(signal_number);
+}
+
 int Run() {
   Screen screen;
   std::string why_not;
@@ -62,6 +76,7 @@ int Run() {
   RegisterModes(program);
 
   int status = 0;
+  int stop_signal = 0;
   std::string message;
   try {
     StartUp(program);
@@ -76,7 +91,8 @@ int Run() {
     message = e.what();
     status = 1;
   } catch (const ProgramStop& e) {
-    status = 128 + e.signal_number();
+    stop_signal = e.signal_number();
+    status = 128 + stop_signal;
   } catch (const InputEnded&) {
     message = "The terminal closed.";
     status = 1;
@@ -85,6 +101,9 @@ int Run() {
   terminal.reset();
   if (!message.empty()) {
     std::fprintf(stderr, "%s\n", message.c_str());
+  }
+  if (stop_signal != 0) {
+    DieBy(stop_signal);
   }
   return status;
 }
