@@ -38,6 +38,27 @@ void RunMode(Program& p, int item) {
   p.windows.UnwindTo(depth);
 }
 
+// Closes every file a mode left open. A close can fail too (a full disk
+// refusing a file's last bytes): that is shown like any mode's error, the
+// file is given up, and the rest are closed. False when one failed.
+bool CloseFilesLeftOpen(Program& p) {
+  bool all_closed = true;
+  for (;;) {
+    try {
+      p.files.CloseAll();
+      return all_closed;
+    } catch (const BasicError& e) {
+      OnRunError(p, e);
+      all_closed = false;
+    }
+  }
+}
+
+void ClearToMenuColours(Program& p) {
+  p.console.Color(14, 1);
+  p.console.Cls();
+}
+
 // Keys 7 and 3 in the middle of a black screen.
 void Farewell(Program& p) {
   Console& console = p.console;
@@ -68,9 +89,10 @@ std::vector<std::string> MainMenuItems() {
 void MainMenu(Program& p) {
   for (;;) {
     p.SweepUp();
-    p.console.Color(14, 1);
-    p.console.Cls();
-    p.files.CloseAll();
+    ClearToMenuColours(p);
+    if (!CloseFilesLeftOpen(p)) {
+      ClearToMenuColours(p);
+    }
     const int item = ChooseItem(p);
     if (item == kExitItem) {
       try {

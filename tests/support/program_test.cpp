@@ -1,75 +1,14 @@
 #include "tests/support/program_test.h"
 
-#include <unistd.h>
-
-#include <fstream>
-#include <sstream>
-
-#include "shell/main_menu.h"
-#include "shell/startup.h"
-
 namespace tonelark {
 
-namespace {
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-}  // namespace
-
-ProgramTest::ProgramTest() {
-  for (const char* name : {"DEFAULT.VAL", "TONELARK.SCR"}) {
-    WriteFile(name, Slurp(std::string(TONELARK_SOURCE_DIR) + "/data/" + name));
-  }
-  posix_disk = std::make_unique<PosixDisk>(folder);
-  disk = std::make_unique<FaultyDisk>(*posix_disk);
-  disk->SetFreeBytes(123456789);
-  pc = std::make_unique<Pc>(Pc{screen, keys, speaker, clock, *disk});
-  program = std::make_unique<Program>(*pc);
-}
+ProgramTest::ProgramTest() : SimProgram(std::string(TONELARK_SOURCE_DIR) + "/data") {}
 
 ProgramTest::~ProgramTest() { program.reset(); }
 
-void ProgramTest::WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 std::string ProgramTest::ReadFile(const std::string& name) const {
   EXPECT_TRUE(FileExists(name)) << name << " is missing";
-  return Slurp(folder + "/" + name);
-}
-
-bool ProgramTest::FileExists(const std::string& name) const {
-  return access((folder + "/" + name).c_str(), F_OK) == 0;
-}
-
-void ProgramTest::RemoveFile(const std::string& name) { unlink((folder + "/" + name).c_str()); }
-
-std::vector<std::string> ProgramTest::FileNames() const { return NamesIn(folder); }
-
-void ProgramTest::RunStartUp() { StartUp(*program); }
-
-bool ProgramTest::RunMenu() {
-  try {
-    MainMenu(*program);
-    return true;
-  } catch (const InputEnded&) {
-    return false;
-  }
-}
-
-bool ProgramTest::RunProgram() {
-  try {
-    StartUp(*program);
-  } catch (const InputEnded&) {
-    return false;
-  }
-  return RunMenu();
+  return FileBytes(name);
 }
 
 void ProgramTest::LookAt(double seconds) {

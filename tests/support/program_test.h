@@ -1,46 +1,25 @@
-// The fixture of the scenario tests: the whole program on a simulated PC,
-// with a fresh temporary folder as its current folder (seeded with the
-// files a new installation starts with) behind a fault-injecting disk.
+// The fixture of the scenario tests: the whole program on a simulated PC
+// (SimProgram), with ways to look at its screen and files from a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_disk.h"
-#include "platform/sim/faulty_disk.h"
-#include "platform/sim/sim_pc.h"
-#include "shell/program.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/sim_program.h"
 
 namespace tonelark {
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test, public SimProgram {
  protected:
   ProgramTest();
   ~ProgramTest() override;
 
-  // Writes a file into the folder, bytes as given.
-  void WriteFile(const std::string& name, const std::string& bytes);
   // A file's bytes; fails the test when it is missing.
   std::string ReadFile(const std::string& name) const;
-  bool FileExists(const std::string& name) const;
-  void RemoveFile(const std::string& name);
-  // The folder's file names, sorted.
-  std::vector<std::string> FileNames() const;
-
-  // Runs start-up and the main menu until the program ends or the script of
-  // keys runs out while the program waits for a key. True when the program
-  // ended through its exit.
-  bool RunProgram();
-  // Runs start-up alone.
-  void RunStartUp();
-  // Runs the main menu alone (after RunStartUp); as RunProgram.
-  bool RunMenu();
 
   // From now on, Row(), CellAt(), AttrAt() and ScreenDump() read the screen
   // as it stood when virtual time reached `seconds` (once the run has got
@@ -66,16 +45,6 @@ class ProgramTest : public ::testing::Test {
   // The sounding tones since `from_s` as "hz:ticks" texts.
   std::vector<ToneEvent> TonesSince(double from_s) const;
 
-  TempFolder temp_folder{"tonelark-test"};
-  std::string folder = temp_folder.path();
-  SimClock clock;
-  SimKeys keys{clock};
-  SimSpeaker speaker{clock};
-  Screen screen;
-  std::unique_ptr<PosixDisk> posix_disk;
-  std::unique_ptr<FaultyDisk> disk;
-  std::unique_ptr<Pc> pc;
-  std::unique_ptr<Program> program;
   std::optional<Screen> snapshot;
 };
 
