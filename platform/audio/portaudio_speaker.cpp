@@ -26,6 +26,9 @@ namespace {
 
 // The callback's chunk; small, so a tone after silence can start soon.
 constexpr double kChunkSeconds = 0.005;
+// Beyond a burst, for the program thread between reading the position and
+// handing the tone over.
+constexpr double kStartMarginSeconds = 0.0015;
 // How long a started stream may take to ask for its first chunk.
 constexpr auto kFirstCallbackTimeout = std::chrono::milliseconds(500);
 // How long closing lets the last tone fade out.
@@ -153,15 +156,19 @@ class PortAudioSpeaker final : public Speaker {
 
  private:
   // The host may call the callback for several chunks in a burst, one
-  // device period, so the leads must cover a period as well as a chunk.
+  // device period, so the leads must cover a period as well as a chunk. A
+  // new tone needs only that (its rising edge lies inside its own samples),
+  // which keeps the time from a key to its sound short; a cut needs room
+  // for the falling edge as well.
   ToneLeads LeadsFor(int chunk) const {
     double burst_seconds = static_cast<double>(chunk) / stream_.rate_hz();
     if (const PaStreamInfo* info = Pa_GetStreamInfo(pa_stream_)) {
       burst_seconds = std::max(burst_seconds, info->outputLatency / 2);
     }
     ToneLeads leads;
-    leads.start_lead_seconds = std::max(leads.start_lead_seconds, burst_seconds + ToneSynth::kEdgeSeconds + 0.003);
-    leads.lead_seconds = std::max(leads.lead_seconds, leads.start_lead_seconds + burst_seconds + 0.005);
+    leads.start_lead_seconds = burst_seconds + kStartMarginSeconds;
+    leads.cut_lead_seconds = std::max(leads.cut_lead_seconds, burst_seconds + ToneSynth::kEdgeSeconds + 0.003);
+    leads.lead_seconds = std::max(leads.lead_seconds, leads.cut_lead_seconds + burst_seconds + 0.005);
     return leads;
   }
 

@@ -22,6 +22,7 @@ ToneScheduler::ToneScheduler(Clock& clock, const SamplePositionSource& source, T
       rate_hz_(source.rate_hz()),
       lead_samples_(leads.lead_seconds * rate_hz_),
       start_lead_samples_(leads.start_lead_seconds * rate_hz_),
+      cut_lead_samples_(leads.cut_lead_seconds * rate_hz_),
       position_(source.RenderedSamples()),
       last_source_(position_),
       last_move_seconds_(clock.Now()) {
@@ -91,7 +92,7 @@ void ToneScheduler::Play(int hz, double ticks) {
 }
 
 void ToneScheduler::Cut() {
-  const double cut = std::max(last_start_samples_, static_cast<double>(Position()) + start_lead_samples_);
+  const double cut = std::max(last_start_samples_, static_cast<double>(Position()) + cut_lead_samples_);
   if (cut >= schedule_end_samples_) {
     return;  // everything scheduled has ended by then
   }

@@ -23,6 +23,9 @@ struct ToneLeads {
   // A tone after idle starts this far past the rendered position: at least
   // one chunk, so the callback gets it before its first sample.
   double start_lead_seconds = 0.012;
+  // A cut falls at least this far past the rendered position: a chunk plus
+  // the falling edge, so the sound fades out in full instead of clicking.
+  double cut_lead_seconds = 0.012;
   // Waits re-check the position at about this interval near their end.
   double slice_seconds = 0.001;
   // A position that stands still this long (Clock time) means the device has
@@ -69,6 +72,7 @@ class ToneScheduler : public Speaker {
   double rate_hz_;
   double lead_samples_;
   double start_lead_samples_;
+  double cut_lead_samples_;
 
   double schedule_end_samples_ = 0;  // end of the last tone or silence scheduled
   double last_start_samples_ = 0;    // start of the last tone or silence scheduled

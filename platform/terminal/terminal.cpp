@@ -25,7 +25,6 @@ namespace tonelark {
 
 namespace {
 
-constexpr double kSliceSeconds = 0.002;
 // More than any burst of typing or pasting; ends a read loop that the
 // library might otherwise keep feeding.
 constexpr int kMaxInputsPerGather = 4096;
@@ -204,8 +203,11 @@ class Terminal::Session {
         if (!(remaining > 0)) {  // a NaN deadline has passed too
           return;
         }
-        session_.Wait(remaining < kSliceSeconds ? remaining : kSliceSeconds);
+        // One wait to the deadline: input, a resize or a stop signal cuts it
+        // short, so nothing is gained by waking up in between.
+        session_.Wait(remaining);
         ThrowIfStopped();
+        session_.Present();  // after a resize, the screen at once
       }
     }
 

@@ -72,7 +72,8 @@ class WatchedClock : public Clock {
 // The program thread and the callback taking turns: the scheduler's waits
 // render the stream in the given chunk sizes.
 struct Rig {
-  explicit Rig(int rate = kRate, std::vector<std::size_t> chunks = {256, 100, 512, 33, 441}, bool keep = true)
+  explicit Rig(int rate = kRate, std::vector<std::size_t> chunks = {256, 100, 512, 33, 441}, bool keep = true,
+               ToneLeads leads = {})
       : stream(rate),
         keep_samples(keep),
         offline(stream, chunks,
@@ -83,12 +84,13 @@ struct Rig {
                   }
                 }),
         clock(offline),
-        speaker(clock, stream, &stream.queue()) {}
+        speaker(clock, stream, &stream.queue(), leads) {}
 
   // Lets everything scheduled play out, and a little silence after.
   void PlayOut() { offline.SleepUntil(speaker.schedule_end_samples() / stream.rate_hz() + 0.1); }
 
   double start_lead_samples() const { return ToneLeads{}.start_lead_seconds * stream.rate_hz(); }
+  double cut_lead_samples() const { return ToneLeads{}.cut_lead_seconds * stream.rate_hz(); }
   double lead_samples() const { return ToneLeads{}.lead_seconds * stream.rate_hz(); }
 
   ToneStream stream;
@@ -239,7 +241,7 @@ TEST(ToneSchedulerTest, ZeroLengthRequestStopsASoundingToneSoon) {
   rig.offline.SleepUntil(rig.offline.Now() + 0.5);
   const std::int64_t rendered = rig.stream.RenderedSamples();
   rig.speaker.Tone(0, 0);
-  const std::int64_t cut = std::llround(rendered + rig.start_lead_samples());
+  const std::int64_t cut = std::llround(rendered + rig.cut_lead_samples());
   rig.offline.SleepUntil(rig.offline.Now() + 0.5);
   ASSERT_EQ(rig.runs.runs.size(), 1u);
   EXPECT_EQ(rig.runs.runs[0].end, cut);
@@ -250,6 +252,26 @@ TEST(ToneSchedulerTest, ZeroLengthRequestStopsASoundingToneSoon) {
   rig.PlayOut();
   ASSERT_EQ(rig.runs.runs.size(), 2u);
   EXPECT_EQ(rig.runs.runs[1].start, std::llround(now + rig.start_lead_samples()));
+}
+
+TEST(ToneSchedulerTest, ANewToneTakesTheStartLeadAndACutTheLongerCutLead) {
+  ToneLeads leads;
+  leads.start_lead_seconds = 0.006;
+  leads.cut_lead_seconds = 0.012;
+  Rig rig(kRate, {256, 100, 512, 33, 441}, true, leads);
+  const std::int64_t idle = rig.stream.RenderedSamples();
+  rig.speaker.Tone(700, 100);
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  const std::int64_t rendered = rig.stream.RenderedSamples();
+  rig.speaker.Tone(0, 0);
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  ASSERT_EQ(rig.runs.runs.size(), 1u);
+  EXPECT_EQ(rig.runs.runs[0].start, std::llround(idle + 0.006 * kRate));
+  const std::int64_t cut = std::llround(rendered + 0.012 * kRate);
+  EXPECT_EQ(rig.runs.runs[0].end, cut);
+  // The whole falling edge fits before the cut: no click.
+  EXPECT_LT(std::fabs(rig.samples[cut - 1]), kClickBound);
+  EXPECT_EQ(std::fabs(rig.samples[cut - rig.stream.rate_hz() * 4 / 1000 - 1]), ToneSynth::kAmplitude);
 }
 
 TEST(ToneSchedulerTest, ZeroLengthRequestDropsTheToneJustStarted) {
