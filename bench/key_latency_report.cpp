@@ -45,14 +45,6 @@ constexpr double kLongestWaitSeconds = 1.5;
 // The span of growths, either side of a sample, its wall time is fitted on.
 constexpr double kClockFitSeconds = 1;
 
-std::vector<float> ReadSamples(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 struct Growth {
   double seconds;
   double samples;
@@ -187,7 +179,7 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "usage: key_latency_report RECORDING RATE_HZ TONE_HZ GROWTH_LOG KEY_LOG [--each]\n");
     return 64;
   }
-  const std::vector<float> samples = ReadSamples(argv[1]);
+  const std::vector<float> samples = ReadRawSamples(argv[1]);
   const int rate_hz = std::atoi(argv[2]);
   const double tone_hz = std::atof(argv[3]);
   const std::vector<Growth> growths = ReadGrowths(argv[4]);

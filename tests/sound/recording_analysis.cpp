@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -111,6 +114,14 @@ void AddFault(SoundReport& report, std::size_t& unlisted, std::string fault) {
 }
 
 }  // namespace
+
+std::vector<float> ReadRawSamples(const char* path) {
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
 
 std::vector<HeardTone> FindTones(std::span<const float> samples, int rate_hz, double tone_hz) {
   std::vector<HeardTone> tones;

@@ -24,6 +24,10 @@ struct HeardTone {
   bool steady = true;  // the level holds between the edges: no dropout, no click
 };
 
+// A raw recording: mono float32 samples in the machine's byte order, as the
+// recorder writes them. Empty when the file is missing or shorter than one.
+std::vector<float> ReadRawSamples(const char* path);
+
 // Every tone in a mono recording of `rate_hz` samples a second, whose pitch
 // is near `tone_hz` (which sets the envelope's smoothing: one period). An
 // empty list for a silent recording. REQUIRES: rate_hz > 0, tone_hz > 0.

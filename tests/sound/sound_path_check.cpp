@@ -10,9 +10,6 @@
 // within 0.2 ms and 2 Hz, 1 when not, 64 for bad arguments or input.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,20 +21,12 @@
 namespace tonelark {
 namespace {
 
-std::vector<float> ReadSamples(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<float> samples(bytes.size() / sizeof(float));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
-  return samples;
-}
-
 int Run(int argc, char** argv) {
   if (argc != 6) {
     std::fprintf(stderr, "usage: sound_path_check RECORDING RATE_HZ TONE_HZ SPEED_WPM TEXT\n");
     return 64;
   }
-  const std::vector<float> samples = ReadSamples(argv[1]);
+  const std::vector<float> samples = ReadRawSamples(argv[1]);
   const int rate_hz = std::atoi(argv[2]);
   const double tone_hz = std::atof(argv[3]);
   const float speed_wpm = std::strtof(argv[4], nullptr);

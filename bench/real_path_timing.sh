@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# How exactly the real sound path keeps time over a long text, with a peer
+# sender measured alongside. Keys random five-character groups at 20 wpm,
+# 800 Hz through the program's real Speaker (sound_path_keyer), then sends
+# the same text with the peer `cw` through its PulseAudio output; each plays
+# alone into a private sound server's null sink, whose monitor is recorded.
+# real_path_timing then finds every tone and compares every edge with each
+# program's ideal, in samples. Prints the figures and puts them under
+# "## real_path_timing" in bench/RESULTS.md (only that section is touched).
+#
+#   bench/real_path_timing.sh BUILD_DIR [MINUTES]
+#
+# MINUTES (10) is how long the program keys the text; the peer takes longer
+# (its dit is longer): a run of 10 takes about 24 minutes in all.
+#   REAL_PATH_TIMING_RESULTS=file  writes the section there instead
+#   REAL_PATH_TIMING_KEEP=folder   keeps the recordings and logs there
+set -uo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: bench/real_path_timing.sh BUILD_DIR [MINUTES]" >&2
+  exit 64
+fi
+build=$(cd "$1" && pwd) || exit 64
+minutes=${2:-10}
+bench_dir=$(cd "$(dirname "$0")" && pwd)
+results=${REAL_PATH_TIMING_RESULTS:-$bench_dir/RESULTS.md}
+keyer=$build/tests/sound/sound_path_keyer
+timing=$build/bench/real_path_timing
+
+unset CW_OPTIONS  # the peer's own defaults, not this machine's
+# One rate for the sink, the recorder and every client, as in the sound test.
+readonly rate_hz=44100 tone_hz=800 speed_wpm=20 seed=1
+
+source "$bench_dir/../tests/sound/private_sound_server.sh"
+missing=$(sound_server_missing)
+if [ -n "$missing" ]; then
+  echo "real_path_timing needs the Debian packages:$missing (make setup installs them)" >&2
+  exit 1
+fi
+for program in "$keyer" "$timing"; do
+  [ -x "$program" ] || { echo "no $program: build $build first" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/tonelark-real-path-timing.XXXXXX)
+cleanup() {
+  stop_recorder
+  stop_sound_server
+  if [ -n "${REAL_PATH_TIMING_KEEP:-}" ]; then
+    mkdir -p "$REAL_PATH_TIMING_KEEP" && cp -r "$work"/. "$REAL_PATH_TIMING_KEEP"/
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+seconds=$(awk -v m="$minutes" 'BEGIN { printf "%.3f", m * 60 }')
+"$timing" text "$seconds" "$seed" "$speed_wpm" > "$work/text.txt" || exit 1
+groups=$(wc -w < "$work/text.txt")
+characters=$(tr -d ' \n' < "$work/text.txt" | wc -c)
+echo "text: $groups groups of five letters and digits (seed $seed), $characters characters"
+
+# record NAME LIMIT_SECONDS COMMAND...: plays the text with COMMAND (on its
+# standard input, too) into a fresh private server, recording the sink into
+# $work/NAME/recording.f32, and notes the stream the client opened.
+record() {
+  local name=$1 limit=$2
+  shift 2
+  local dir="$work/$name"
+  mkdir -p "$dir"
+  start_sound_server "$dir" "$rate_hz" || return 1
+  start_recorder "$dir/recording.f32" || return 1
+  (sleep 6; pactl list sink-inputs > "$dir/sink-inputs.txt" 2>&1) &
+  local probe=$!
+  local started=$SECONDS
+  timeout "$limit" "$@" < "$work/text.txt" > "$dir/stdout.txt" 2> "$dir/stderr.txt"
+  local status=$?
+  sleep 0.3
+  stop_recorder
+  wait "$probe"
+  stop_sound_server
+  echo "$name: played for $((SECONDS - started)) s, exit status $status"
+  if [ -s "$dir/stderr.txt" ]; then
+    echo "$name wrote to stderr:"
+    head -n 5 "$dir/stderr.txt"
+  fi
+  return "$status"
+}
+
+# The client's stream as the server saw it: sample format, buffering and
+# resampling.
+stream_of() {
+  local inputs="$work/$1/sink-inputs.txt"
+  field() { sed -n "s/^[[:space:]]*$1: //p" "$inputs" 2>/dev/null | head -n 1; }
+  local spec latency method
+  spec=$(field "Sample Specification")
+  latency=$(field "Buffer Latency")
+  method=$(field "Resample method")
+  printf '%s, buffer latency %s, resample method %s' "${spec:-not seen}" "${latency:-not seen}" \
+    "${method:-not seen}"
+}
+
+# measure NAME: the figures of $work/NAME/recording.f32 into $work/NAME/figures.txt.
+measure() {
+  local name=$1
+  "$timing" measure "$name" "$work/$name/recording.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$work/text.txt" \
+    > "$work/$name/figures.txt"
+  local status=$?
+  cat "$work/$name/figures.txt"
+  [ -n "${REAL_PATH_TIMING_KEEP:-}" ] || rm -f "$work/$name/recording.f32"
+  return "$status"
+}
+
+limit=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1.6 + 60 }')
+status=0
+if record tonelark "$limit" "$keyer" "$tone_hz" "$speed_wpm" "$(cat "$work/text.txt")"; then
+  measure tonelark || status=1
+else
+  echo "| tonelark | nominal | | not recorded | | | | | |" > "$work/tonelark/figures.txt"
+  status=1
+fi
+
+# The peer, at its own settings for 20 wpm and 800 Hz (weighting and gap at
+# their defaults), through PulseAudio, so PULSE_SERVER takes it to the
+# private server. It echoes what it sends on stdout.
+peer_version=$(dpkg-query -W -f='${Version}' cw 2>/dev/null)
+peer_reason=""
+if ! command -v cw > /dev/null; then
+  peer_reason="cw is not installed (make bench-setup installs it)"
+elif ! record cw "$limit" cw --system=pulseaudio --wpm="$speed_wpm" --tone="$tone_hz"; then
+  peer_reason="cw did not play through the private server: $(head -n 3 "$work/cw/stderr.txt" | tr '\n' ' ')"
+elif ! measure cw; then
+  peer_reason="the tones heard from cw do not match the text (see the figures)"
+fi
+[ -n "$peer_reason" ] && echo "peer: $peer_reason"
+
+section() {
+  echo "## real_path_timing"
+  echo
+  echo "What a learner hears, timed over a long text: $groups random five-character groups (letters and digits," \
+    "seed $seed, $characters characters) that Tonelark keys in $minutes min at $speed_wpm wpm, $tone_hz Hz," \
+    "through its real Speaker (tests/sound/sound_path_keyer); then the same text from the peer sender \`cw\`" \
+    "(Debian package cw ${peer_version:-not installed}, \`cw --system=pulseaudio --wpm=$speed_wpm" \
+    "--tone=$tone_hz\`, weighting and gap at their defaults). Each plays alone into a private PulseAudio null" \
+    "sink, recorded from its monitor; $rate_hz samples/s at the sink, the recorder and both clients." \
+    "Edges are where the envelope crosses half the tone's level; every edge is compared with the ideal," \
+    "aligned at the first rise. Errors in samples (ms)."
+  echo
+  echo "Goal: every edge within 1 sample of the ideal and 0 drift, for Tonelark; the peer is measured alongside," \
+    "against its own ideal."
+  echo
+  echo "| program | ideal | dit ms | elements found | tones broken | largest tone error | largest silence error | largest edge error | drift at the end |"
+  echo "|---|---|---:|---|---:|---:|---:|---:|---:|"
+  grep -h '^| ' "$work/tonelark/figures.txt" "$work/cw/figures.txt" 2>/dev/null
+  echo
+  echo "Ideals: *nominal* is the documented timing (Tonelark: what its Keyer is asked to send, a dit of" \
+    "20.55 / wpm ticks times the speed bracket's factor, 1 dit between elements, 4 between characters, 7" \
+    "between words, and its synthesiser's edge; cw: its manual's dit of 1.2 s / wpm and gaps of 1, 3 and 7" \
+    "dits, with its edge as measured); *fitted* takes every kind of tone and silence (dit, dah, element," \
+    "character and word gap) at its length as measured, the dit being the recording's one-dit tones. A" \
+    "measured length is the mean of those within 2 samples of their median, broken tones left out; the" \
+    "edge (a tone is heard that much shorter than keyed, its silence that much longer) is half the" \
+    "difference between a dit's element gap and the dit. A *broken* tone has a silence of under a quarter" \
+    "dit inside it (a dropout) and counts as one element."
+  echo
+  grep -h '^- ' "$work/tonelark/figures.txt" "$work/cw/figures.txt" 2>/dev/null
+  echo "- streams as the server saw them: tonelark $(stream_of tonelark); cw $(stream_of cw)" \
+    "(resample method n/a or copy: no rate conversion)"
+  if [ -n "$peer_reason" ]; then echo "- peer: $peer_reason"; fi
+  echo "- limits: Tonelark rounds every edge to the nearest sample, so two edges stand up to 1 sample off" \
+    "their exact distance (cw's lengths come out in whole samples too); the half-level crossings are" \
+    "interpolated between samples. The null sink runs" \
+    "on the server's timer, but the clients and the recorder all count its samples, so the recording holds" \
+    "the samples rendered, not wall-clock time: a client that falls behind (a dropout) shows as a" \
+    "silence it did not key and everything after it late. Dropouts hang on the moment's scheduling, so" \
+    "their number varies from run to run."
+  echo
+  local argument=""
+  [ "$minutes" = 10 ] || argument=" $minutes"
+  echo "Reproduce (about $(awk -v m="$minutes" 'BEGIN { printf "%.0f", m * 2.3 + 1 }') minutes):" \
+    "\`make bench-setup && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build &&" \
+    "bench/real_path_timing.sh build$argument\`"
+}
+section > "$work/section.md"
+echo
+cat "$work/section.md"
+
+# Read the results file only now (others write theirs meanwhile) and put the
+# section in place of the old one, or at the end.
+touch "$results"
+awk -v section_file="$work/section.md" '
+  function put() { while ((getline line < section_file) > 0) print line; put_done = 1 }
+  $0 == "## real_path_timing" { put(); skipping = 1; next }
+  skipping && /^## / { skipping = 0; print "" }
+  skipping { next }
+  { print; last = $0 }
+  END { if (!put_done) { if (NR > 0 && last != "") print ""; put() } }
+' "$results" > "$work/results.md" && cat "$work/results.md" > "$results"
+echo "written to $results"
+exit "$status"
