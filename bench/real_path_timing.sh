@@ -90,11 +90,11 @@ record() {
 stream_of() {
   local inputs="$work/$1/sink-inputs.txt"
   field() { sed -n "s/^[[:space:]]*$1: //p" "$inputs" 2>/dev/null | head -n 1; }
-  local spec latency method
-  spec=$(field "Sample Specification")
+  local format latency method
+  format=$(field "Sample [A-Za-z]*")
   latency=$(field "Buffer Latency")
   method=$(field "Resample method")
-  printf '%s, buffer latency %s, resample method %s' "${spec:-not seen}" "${latency:-not seen}" \
+  printf '%s, buffer latency %s, resample method %s' "${format:-not seen}" "${latency:-not seen}" \
     "${method:-not seen}"
 }
 

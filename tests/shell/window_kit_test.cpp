@@ -232,14 +232,14 @@ TEST_F(WindowKitTest, ExplodeGrowsFromTheCentreToTheSameWindow) {
 TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
   FillPattern();
   screen.SetCursor(3, 7);
-  struct Spec {
+  struct Window {
     int row, col, height, width, attr, border, shadow, explode;
-  } specs[] = {
+  } windows[] = {
       {1, 1, 3, 80, 0x1F, 3, 0, 1},  {5, 10, 10, 40, 0x4E, 1, 1, 1}, {8, 30, 8, 30, 0x70, 2, 1, 1},
       {12, 2, 14, 20, 0x9A, 4, 1, 0}, {3, 60, 22, 21, 0x2F, 0, 1, 1},  {10, 35, 3, 12, 0x07, 1, 1, 1},
   };
   std::vector<Screen> under;
-  for (const Spec& s : specs) {
+  for (const Window& s : windows) {
     under.push_back(screen);
     kit.MakeWindow(s.row, s.col, s.height, s.width, s.attr, s.border, s.shadow, s.explode);
     kit.WindowPrint(1, "text on it");
