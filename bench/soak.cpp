@@ -39,12 +39,6 @@ Memory MemoryNow() {
   return memory;
 }
 
-std::string DataFolder() {
-  const std::string source = __FILE__;  // <root>/bench/soak.cpp
-  const std::size_t bench = source.rfind("/bench/");
-  return (bench == std::string::npos ? std::string("..") : source.substr(0, bench)) + "/data";
-}
-
 void PrintMemory(const char* when, const Memory& m) {
   std::printf("  - %s: VmRSS %ld kB, VmHWM %ld kB\n", when, m.rss_kb, m.peak_kb);
 }
@@ -70,7 +64,7 @@ int main(int argc, char** argv) {
   const auto began = std::chrono::steady_clock::now();
   double virtual_seconds = 0;
   {
-    SimProgram sim(DataFolder(), "tonelark-soak");
+    SimProgram sim(SeedDataFolder(), "tonelark-soak");
     SoakRun soak(sim);
     ended = soak.Run(
         hours * 3600,

@@ -1,5 +1,7 @@
 #include "shell/files.h"
 
+#include <optional>
+
 #include "shell/number_text.h"
 
 namespace tonelark {
@@ -64,8 +66,18 @@ void FileTable::Close(int number) {
 }
 
 void FileTable::CloseAll() {
+  std::optional<BasicError> first_failure;
   while (!open_.empty()) {
-    Close(open_.begin()->first);
+    try {
+      Close(open_.begin()->first);
+    } catch (const BasicError& e) {
+      if (!first_failure) {
+        first_failure = e;
+      }
+    }
+  }
+  if (first_failure) {
+    throw *first_failure;
   }
 }
 

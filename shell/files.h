@@ -25,6 +25,8 @@ class FileTable {
 
   // Closing a number that is not open does nothing.
   void Close(int number);
+  // Closes every file, even when closing one fails (a full disk refusing
+  // its last bytes: that file is given up); then raises the first failure.
   void CloseAll();
   bool IsOpen(int number) const { return open_.count(number) != 0; }
   int open_count() const { return static_cast<int>(open_.size()); }

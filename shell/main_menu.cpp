@@ -38,19 +38,15 @@ void RunMode(Program& p, int item) {
   p.windows.UnwindTo(depth);
 }
 
-// Closes every file a mode left open. A close can fail too (a full disk
-// refusing a file's last bytes): that is shown like any mode's error, the
-// file is given up, and the rest are closed. False when one failed.
+// Closes every file a mode left open. A close can fail too: that is shown
+// like any mode's error. False when one failed.
 bool CloseFilesLeftOpen(Program& p) {
-  bool all_closed = true;
-  for (;;) {
-    try {
-      p.files.CloseAll();
-      return all_closed;
-    } catch (const BasicError& e) {
-      OnRunError(p, e);
-      all_closed = false;
-    }
+  try {
+    p.files.CloseAll();
+    return true;
+  } catch (const BasicError& e) {
+    OnRunError(p, e);
+    return false;
   }
 }
 

@@ -93,6 +93,21 @@ TEST_F(FileTableTest, FlushedLineByLineSoAFailureKeepsEveryEarlierLine) {
   EXPECT_EQ(ReadFile("rec.txt"), "first\r\n");
 }
 
+TEST_F(FileTableTest, CloseAllClosesTheRestWhenOneCloseFailsThenReportsIt) {
+  files().OpenOutput(1, "one.txt");
+  files().OpenOutput(2, "two.txt");
+  files().PrintLine(2, "kept");
+  disk->FailNext(DiskOp::kClose, kDiskFull);
+  try {
+    files().CloseAll();
+    FAIL() << "the failed close was not reported";
+  } catch (const BasicError& e) {
+    EXPECT_EQ(e.code(), kDiskFull);
+  }
+  EXPECT_EQ(files().open_count(), 0);
+  EXPECT_EQ(ReadFile("two.txt"), "kept\r\n");
+}
+
 TEST_F(FileTableTest, SettingsSaveWritesShortestFormsAndNeverDamagesTheOldFile) {
   Settings s;
   s.toneHz = 800.6f;

@@ -2,7 +2,7 @@
 
 namespace tonelark {
 
-ProgramTest::ProgramTest() : SimProgram(std::string(TONELARK_SOURCE_DIR) + "/data") {}
+ProgramTest::ProgramTest() : SimProgram(SeedDataFolder()) {}
 
 ProgramTest::~ProgramTest() { program.reset(); }
 

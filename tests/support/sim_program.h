@@ -17,6 +17,9 @@
 
 namespace tonelark {
 
+// The files a new installation starts with: the source tree's data/.
+inline std::string SeedDataFolder() { return std::string(TONELARK_SOURCE_DIR) + "/data"; }
+
 class SimProgram {
  public:
   // Copies DEFAULT.VAL and TONELARK.SCR from `data_folder` into a new
