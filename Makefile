@@ -13,9 +13,12 @@ FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
-PACKAGES = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
-           libgtest-dev libgmock-dev googletest tmux \
-           pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
+# What building and running need; the tests' tools come on top.
+RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
+                libpulse-dev libcli11-dev libsndfile1-dev scdoc
+TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux \
+                pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
+PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 BENCH_PACKAGES = cw cwcp time
 
 .PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
