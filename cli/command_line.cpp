@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/render.h"
+#include "cli/send.h"
 #include "cli/subcommand.h"
 #include "cli/version.h"
 
@@ -18,7 +20,7 @@ constexpr char kDescription[] =
 
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
-std::vector<Subcommand> Subcommands() { return {}; }
+std::vector<Subcommand> Subcommands() { return {RenderSubcommand(), SendSubcommand()}; }
 
 // The first line of a message, so every error is one line.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -42,16 +42,21 @@ CLI::Validator NumberIn(OptionRange range) {
         }
         return {};
       },
-      RangeText(range), "NumberIn");
+      "", "NumberIn");
 }
 
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
   const Settings installed = InstallationSettings();
-  const auto fallback = [](float value) { return " (default: DEFAULT.VAL's, else " + NumberText(value).substr(1) + ")"; };
-  command.add_option("--wpm", options.wpm, "speed in words per minute, " + RangeText(kWpmRange) + fallback(installed.speedWpm))
+  const auto fallback = [](float value) {
+    return " (default: DEFAULT.VAL's, else " + NumberText(value).substr(1) + ")";
+  };
+  command
+      .add_option("--wpm", options.wpm,
+                  "speed in words per minute, " + RangeText(kWpmRange) + fallback(installed.speedWpm))
       ->type_name("WPM")
       ->check(NumberIn(kWpmRange));
-  command.add_option("--hz", options.hz, "pitch in hertz, " + RangeText(kHzRange) + fallback(installed.toneHz))
+  command
+      .add_option("--hz", options.hz, "pitch in hertz, " + RangeText(kHzRange) + fallback(installed.toneHz))
       ->type_name("HZ")
       ->check(NumberIn(kHzRange));
   command
@@ -61,9 +66,14 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
       ->check(NumberIn(kSpacingRange));
   command
       .add_option("--gap-factor", options.gapFactor,
-                  "multiplier of the character gap, " + RangeText(kGapFactorRange) + fallback(installed.charGapFactor))
+                  "multiplier of the character gap, " + RangeText(kGapFactorRange) +
+                      fallback(installed.charGapFactor))
       ->type_name("X")
       ->check(NumberIn(kGapFactorRange));
+}
+
+std::string KeyingRefused(const std::exception& error, const Settings& settings) {
+  return "the pitch of" + NumberText(settings.toneHz) + " Hz cannot be keyed: " + error.what();
 }
 
 Settings InstallationSettings() {

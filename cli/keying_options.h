@@ -6,8 +6,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
+#include <exception>
 #include <optional>
+#include <string>
 
 #include "engine/settings.h"
 
@@ -50,6 +51,10 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 // Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
 // be read as settings.
 Keying ResolveKeying(const KeyingOptions& options);
+
+// The message for a tone the speaker refused (a pitch out of its range,
+// which only DEFAULT.VAL can set).
+std::string KeyingRefused(const std::exception& error, const Settings& settings);
 
 // The settings of a new installation's DEFAULT.VAL.
 Settings InstallationSettings();

@@ -1,0 +1,75 @@
+#include "cli/send.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli/keying_options.h"
+#include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
+#include "cli/text_keying.h"
+
+namespace tonelark {
+
+namespace {
+
+struct SendOptions {
+  KeyingOptions keying;
+  std::string input = "-";
+};
+
+void EchoNow(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+int Send(const SendOptions& options) {
+  const Keying keying = ResolveKeying(options.keying);
+  TextInput input(options.input);
+  StopSignals stop_signals;
+  StoppableClock clock;
+  std::string notice;
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice);
+  if (!notice.empty()) {
+    if (notice.back() == '.') {
+      notice.pop_back();
+    }
+    std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
+  }
+  TextKeyer keyer(*speaker, keying.settings, keying.timing, EchoNow);
+  int stop_signal = 0;
+  try {
+    std::string line;
+    while (input.NextLine(line)) {
+      keyer.KeyLine(line);
+    }
+  } catch (const ProgramStop& e) {
+    stop_signal = e.signal_number();
+  } catch (const BasicError& e) {
+    throw CommandFailure(KeyingRefused(e, keying.settings));
+  }
+  if (stop_signal != 0) {
+    speaker->Tone(0, 0);  // at once, not at the end of the character
+  }
+  speaker.reset();  // the last character's sound plays out
+  if (stop_signal != 0) {
+    EchoNow("\n");
+    DieBy(stop_signal);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+Subcommand SendSubcommand() {
+  return {"send", "key a text through the speaker, echoing it as it sounds",
+          [](CLI::App& command) -> SubcommandRun {
+            auto options = std::make_shared<SendOptions>();
+            AddKeyingOptions(command, options->keying);
+            command.add_option("FILE", options->input, "the text to key; - or none for standard input")
+                ->type_name("");
+            return [options] { return Send(*options); };
+          }};
+}
+
+}  // namespace tonelark
