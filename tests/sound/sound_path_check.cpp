@@ -16,7 +16,7 @@
 #include "engine/code_table.h"
 #include "engine/timing.h"
 #include "platform/pc.h"
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 namespace tonelark {
 namespace {
