@@ -49,11 +49,11 @@ awk -v layers="$kLayers" '
     return best
   }
   function why(rule, from, to) {
+    if (rule == "back" && kind[to] == "back") return "a back end never includes another back end"
     if (kind[to] == "back" && rule != "front" && rule != "check")
       return "only app/, cli/ and the tests name a back end (" to "/)"
     if (to == "platform/sim") return "platform/sim/ is the tests\x27 PC; only tests/ and bench/ name it"
     if (rule == "mode" && kind[to] == "mode") return "a mode never includes another mode"
-    if (rule == "back" && kind[to] == "back") return "a back end never includes another back end"
     if (rule == "core") return "the platform core includes nothing above it"
     if (to == "tests") return "only tests/ includes tests/; shared support lives in harness/"
     return "an include runs up the layers (app > cli > modes > shell > engine > platform): " \
