@@ -36,7 +36,6 @@ int Run(int argc, char** argv) {
   }
 
   CodeTables tables;
-  tables.Build();
   const double dit_s = DitTicksForSpeed(speed_wpm) / Speaker::kTicksPerSecond;
   const std::vector<KeyedElement> keyed = KeyedElements(argv[5], tables, dit_s);
   const double edge_s = SynthEdgeSeconds(rate_hz);
