@@ -61,7 +61,6 @@ void StartUp(Program& p) {
   }
 
   console.Color(14, 4);
-  p.tables.Build();
   console.WaitSecondsOrKey(kTitlePauseSeconds);
   p.mainMenuItems = MainMenuItems();
   p.timing.loopsPerSecond = p.busy.Calibrate();

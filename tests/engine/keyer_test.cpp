@@ -20,7 +20,6 @@ std::vector<std::pair<int, double>> Rhythm(const std::vector<ToneEvent>& timelin
 class KeyerTest : public ::testing::Test {
  protected:
   KeyerTest() {
-    tables.Build();
     timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
     timing.spacingFactor = settings.spacing / 10;
   }

@@ -77,7 +77,6 @@ int Run(int argc, char** argv) {
     return 2;
   }
   CodeTables tables;
-  tables.Build();
   std::string echo;
   Keyer keyer(*speaker, tables, settings, timing, [&echo](std::string_view text) { echo += text; });
 
