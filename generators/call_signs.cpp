@@ -89,8 +89,8 @@ bool AskYesNo(Program& p, int col, int width, const char* question, double pause
 // line; true as soon as a key is found waiting after a character.
 bool KeyCallText(Program& p, const std::string& call_text, int& line_count) {
   for (char sign : call_text) {
-    p.keyChar = std::string(1, sign);
-    p.SendChar();
+    std::string keyChar(1, sign);
+    p.SendChar(keyChar);
     ++line_count;
     if (!p.console.Inkey().empty()) {
       return true;
@@ -232,7 +232,7 @@ void RunCallSigns(Program& p) {
     console.Print(kNamePrompt);
     const std::string new_name = console.LineInput("");
     if (!new_name.empty()) {
-      RenameWorkingFile(p, kWorkingName, new_name);
+      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
     p.SweepDown();
     name_box.Remove();

@@ -37,8 +37,8 @@ bool KeyWordText(Program& p, const std::string& word_text, int& line_count) {
     if (!p.console.Inkey().empty()) {
       return true;
     }
-    p.keyChar = std::string(1, sign);
-    p.SendChar();
+    std::string keyChar(1, sign);
+    p.SendChar(keyChar);
   }
   return false;
 }
@@ -97,7 +97,7 @@ void RunRandomWords(Program& p) {
     const std::string new_name = console.LineInput("");
     p.SweepDown();
     if (!new_name.empty()) {
-      RenameWorkingFile(p, kWorkingName, new_name);
+      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
     name_box.Remove();
   }

@@ -85,16 +85,16 @@ class TouchedUntilSaved {
   bool saved_ = false;
 };
 
-void Leave(Program& p) {
-  if (!p.settingsTouched) {
+void Leave(Program& p, DialogMemory& memory) {
+  if (!memory.settingsTouched) {
     return;
   }
-  if (p.editCancelled) {
+  if (memory.editCancelled) {
     // The last edit was given up: leave quietly, and ask next time.
-    p.editCancelled = false;
+    memory.editCancelled = false;
     return;
   }
-  p.settingsTouched = false;
+  memory.settingsTouched = false;
   p.SweepUp();
   EditorWindow window(p.windows);
   p.console.Color(14, 4);
@@ -102,7 +102,7 @@ void Leave(Program& p) {
   p.console.Print("Make changes permanent <y/N>?");
   if (IsYes(p.console.WaitKey())) {
     p.console.PrintLine("Yes");
-    TouchedUntilSaved pending(p.settingsTouched);
+    TouchedUntilSaved pending(memory.settingsTouched);
     SaveSettings(p.files, p.pc.disk, p.settings);
     pending.Saved();
   } else {
@@ -282,7 +282,7 @@ void WriteToggle(Program& p, std::string& writeRandomText, float& writeRandom, b
   editCancelled = false;
 }
 
-void RunDefaultParameters(Program& p) {
+void RunDefaultParameters(Program& p, DialogMemory& memory) {
   p.SweepUp();
   p.console.Cls();
   for (;;) {
@@ -296,29 +296,29 @@ void RunDefaultParameters(Program& p) {
     EditorWindow window(p.windows);
     Settings& s = p.settings;
     if (choice >= 1) {
-      p.settingsTouched = true;
+      memory.settingsTouched = true;
     }
     switch (choice) {
       case 1:
-        SpeedEditor(p, s.speedWpm, p.timing.ditTicks, p.editCancelled);
-        if (!p.editCancelled) {
+        SpeedEditor(p, s.speedWpm, p.timing.ditTicks, memory.editCancelled);
+        if (!memory.editCancelled) {
           AdjustDitForSpeed(p.timing.ditTicks, s.speedWpm);
         }
         break;
       case 2:
-        FreqEditor(p, s.toneHz, p.editCancelled);
+        FreqEditor(p, s.toneHz, memory.editCancelled);
         break;
       case 3:
-        SpacingEditor(p, p.timing.spacingFactor, s.spacing, p.editCancelled);
+        SpacingEditor(p, p.timing.spacingFactor, s.spacing, memory.editCancelled);
         break;
       case 4:
-        FreqRangeEditor(p, window, s.randFreqLow, s.randFreqHigh, p.editCancelled);
+        FreqRangeEditor(p, window, s.randFreqLow, s.randFreqHigh, memory.editCancelled);
         break;
       case 5:
-        SpeedRangeEditor(p, window, s.randSpeedLow, s.randSpeedHigh, p.editCancelled);
+        SpeedRangeEditor(p, window, s.randSpeedLow, s.randSpeedHigh, memory.editCancelled);
         break;
       case 6:
-        WriteToggle(p, s.writeRandomText, s.writeRandom, p.editCancelled);
+        WriteToggle(p, s.writeRandomText, s.writeRandom, memory.editCancelled);
         break;
       default:
         break;  // Esc: the empty window shows for the pause
@@ -328,7 +328,11 @@ void RunDefaultParameters(Program& p) {
     window.Close();
     p.SweepUp();
   }
-  Leave(p);
+  Leave(p, memory);
+}
+
+Mode DefaultParametersMode() {
+  return [memory = DialogMemory{}](Program& p) mutable { RunDefaultParameters(p, memory); };
 }
 
 }  // namespace tonelark

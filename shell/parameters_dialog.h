@@ -10,16 +10,26 @@
 #include <optional>
 #include <string>
 
+#include "shell/program.h"
 #include "shell/window_kit.h"
 
 namespace tonelark {
 
-struct Program;
+// What the dialog remembers from one visit to the next, for the whole run.
+struct DialogMemory {
+  // An editor was opened since the save question was last asked.
+  bool settingsTouched = false;
+  // The last editor was left without a change: the next leaving is quiet.
+  bool editCancelled = false;
+};
 
 // The dialog. Returns when the learner takes "EXIT TO MAIN MENU" (and has
 // answered the save question, when it is asked). Raises the file errors of
 // the save; its windows are gone by then.
-void RunDefaultParameters(Program& p);
+void RunDefaultParameters(Program& p, DialogMemory& memory);
+
+// The dialog as main-menu item 2, keeping its memory as long as the mode.
+Mode DefaultParametersMode();
 
 // The yellow-on-red one-row window the editors and the save question write
 // into: row 11, column 20, 3 x 42, single frame, shadow. Open while the

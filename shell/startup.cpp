@@ -37,7 +37,6 @@ void StartUp(Program& p) {
   p.timing.ditTicks = kDitTicksAtOneWpm / p.settings.speedWpm;
   AdjustDitForSpeed(p.timing.ditTicks, p.settings.speedWpm);
 
-  p.trapSet = true;
   try {
     PrintTitlePicture(p);
   } catch (const BasicError& e) {

@@ -90,7 +90,7 @@ TEST_F(StartUpTest, MissingTitleFileIsReportedAndStartUpGoesOn) {
   RemoveFile("TONELARK.SCR");
   RunStartUpUntil(1.0);
   EXPECT_EQ(CellAt(12, 29).glyph, 0xD5) << ScreenDump();  // ╒
-  EXPECT_EQ(CellAt(12, 50).glyph, 0xB8);                 // ╕
+  EXPECT_EQ(CellAt(12, 50).glyph, 0xB8);                  // ╕
   EXPECT_NE(Row(13).find("FILE DOES NOT EXIST"), std::string::npos) << ScreenDump();
   ASSERT_GE(speaker.timeline().size(), 2u);
   EXPECT_EQ(speaker.timeline()[0].hz, 200);
@@ -133,7 +133,6 @@ TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
       EXPECT_EQ(e.code(), c.code) << c.name;
       EXPECT_EQ(e.detail(), "DEFAULT.VAL") << c.name;
     }
-    EXPECT_FALSE(program->trapSet) << c.name;
     EXPECT_EQ(AttrAt(12, 40), 0x0E) << c.name;  // cleared yellow on black
     EXPECT_EQ(Row(1), "") << c.name;
   }
