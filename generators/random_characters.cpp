@@ -73,13 +73,13 @@ void RunRandomCharacters(Program& p) {
     const std::string& sign = p.tables.codeChars(entry);
     console.Print(sign);
     line_text += sign;
-    p.keyer.SendCode(entry, "");  // printed above: no second echo
+    p.keyer.SendCode(entry, "", p.keying());  // printed above: no second echo
     ++group_count;
     if (group_count != kGroupSize) {
       continue;
     }
-    p.busy.BusyWait((p.timing.loopsPerSecond - kGroupWaitShortfall) * p.timing.ditTicks *
-                    p.timing.spacingFactor);
+    const Keying keying = p.keying();
+    p.busy.BusyWait((p.loopsPerSecond - kGroupWaitShortfall) * keying.ditTicks * keying.spacingFactor);
     line_text += ' ';
     ++line_groups;
     if (line_groups == kGroupsPerLine) {

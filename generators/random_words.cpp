@@ -82,8 +82,8 @@ void RunRandomWords(Program& p) {
     if (KeyWordText(p, word_text, line_count)) {
       break;
     }
-    p.busy.BusyWait((p.timing.loopsPerSecond - kWordWaitShortfall) * p.timing.spacingFactor *
-                    p.timing.ditTicks);
+    const Keying keying = p.keying();
+    p.busy.BusyWait((p.loopsPerSecond - kWordWaitShortfall) * keying.spacingFactor * keying.ditTicks);
   }
 
   if (recording) {

@@ -13,6 +13,7 @@
 #include "engine/code_table.h"
 #include "engine/keyer.h"
 #include "engine/settings.h"
+#include "engine/timing.h"
 #include "platform/pc.h"
 #include "shell/console.h"
 #include "shell/files.h"
@@ -32,8 +33,11 @@ struct Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Keys `keyChar`, which the keyer may replace by a prosign's label.
-  void SendChar(std::string& keyChar) { keyer.SendChar(keyChar); }
+  // The keying of the settings in force.
+  Keying keying() const { return KeyingFor(settings); }
+  // Keys `keyChar` at the settings in force; the keyer may replace it by a
+  // prosign's label.
+  void SendChar(std::string& keyChar) { keyer.SendChar(keyChar, keying()); }
   void SweepUp() { tonelark::SweepUp(pc.speaker); }
   void SweepDown() { tonelark::SweepDown(pc.speaker); }
 
@@ -44,7 +48,8 @@ struct Program {
   Random random;
 
   Settings settings;
-  Timing timing;
+  // Busy-wait passes a second, measured at start-up.
+  float loopsPerSecond = 0;
   CodeTables tables;
   BusyLoop busy;
   Keyer keyer;

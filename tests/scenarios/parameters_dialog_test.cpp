@@ -213,27 +213,27 @@ TEST_F(ParametersDialogTest, SingleValueEditorsBoundsAndRefusals) {
 
 TEST_F(ParametersDialogTest, SpeedAndSpacingRecomputeTheirTiming) {
   Run(kDialog + Item(1) + "30\r");
-  EXPECT_FLOAT_EQ(program->timing.ditTicks, 0.685f);
+  EXPECT_FLOAT_EQ(program->keying().ditTicks, 0.685f);
   Run(kDialog + Item(1) + "20\r");
-  EXPECT_NEAR(program->timing.ditTicks, 0.9350, 0.00005);
+  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
   Run(kDialog + Item(1) + "7.9\r");
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(7.9f));
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(7.9f));
   Run(kDialog + Item(3) + "100\r");
-  EXPECT_EQ(program->timing.spacingFactor, 10.0f);
+  EXPECT_EQ(program->keying().spacingFactor, 10.0f);
   Run(kDialog + Item(3) + "15\r");
-  EXPECT_EQ(program->timing.spacingFactor, 1.5f);
+  EXPECT_EQ(program->keying().spacingFactor, 1.5f);
 }
 
 TEST_F(ParametersDialogTest, CancelledSpeedEditsLeaveTheDitExactlyAsItWas) {
   Run(kDialog + Item(1) + "17\r");
-  const float dit = program->timing.ditTicks;
+  const float dit = program->keying().ditTicks;
   std::string script;
   for (int i = 0; i < 6; ++i) {
     script += Item(1) + (i % 2 == 0 ? "0\r" : "\r");
   }
   Run(kDialog + script);
-  EXPECT_EQ(program->timing.ditTicks, dit);
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(17));
+  EXPECT_EQ(program->keying().ditTicks, dit);
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(17));
   EXPECT_EQ(program->settings.speedWpm, 17.0f);
   EXPECT_TRUE(memory.editCancelled);
 }
@@ -380,7 +380,7 @@ TEST_F(ParametersDialogTest, SavedSpeedSurvivesARestart) {
   Run(kDialog + Item(1) + "25\r" + kLeave + "Y");
   Restart();
   EXPECT_EQ(program->settings.speedWpm, 25.0f);
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(25));
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(25));
   Run(Item(1));
   ASSERT_FALSE(Keyed().empty());
   EXPECT_FLOAT_EQ(Keyed()[0].ticks, DitTicksForSpeed(25));

@@ -34,9 +34,9 @@ TEST_F(StartUpTest, TitleScreenShowsThePictureAndBothTexts) {
 
 TEST_F(StartUpTest, TimingAndTablesAfterStartUp) {
   RunStartUp();
-  EXPECT_NEAR(program->timing.ditTicks, 0.9350, 0.00005);
-  EXPECT_EQ(program->timing.spacingFactor, 1.0f);
-  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
+  EXPECT_EQ(program->keying().spacingFactor, 1.0f);
+  EXPECT_EQ(program->loopsPerSecond, 10000.0f);
   EXPECT_EQ(program->tables.FindCode("j"), 40);
   EXPECT_EQ(program->mainMenuItems.size(), 9u);
   // One second of title, two of calibration; the screen ends red.
@@ -103,7 +103,7 @@ TEST_F(StartUpTest, MissingTitleFileStillBuildsTablesMenuAndCalibration) {
   EXPECT_EQ(program->windows.depth(), 0);
   EXPECT_EQ(program->tables.FindCode("a"), 1);
   EXPECT_EQ(program->mainMenuItems.size(), 9u);
-  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  EXPECT_EQ(program->loopsPerSecond, 10000.0f);
   // 3 s of message, 1 s of title, 2 s of calibration (plus the window's frames).
   EXPECT_NEAR(clock.Now(), 6.0, 0.2);
 }
@@ -162,15 +162,15 @@ TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
   EXPECT_EQ(s.randSpeedHigh, 40);
   EXPECT_EQ(s.writeRandomText, "ON");
   EXPECT_EQ(s.writeRandom, 1);
-  EXPECT_EQ(program->timing.ditTicks, 20.55f / 25.5f * 0.96f);
-  EXPECT_EQ(program->timing.spacingFactor, 1.2f);
+  EXPECT_EQ(program->keying().ditTicks, 20.55f / 25.5f * 0.96f);
+  EXPECT_EQ(program->keying().spacingFactor, 1.2f);
 }
 
 TEST_F(StartUpTest, OddValuesAreUsedUnchanged) {
   WriteFile("DEFAULT.VAL", "20,3,1,10,400,1200,10,30,\"Off\",0\r\n");
   RunStartUp();
   EXPECT_EQ(program->settings.toneHz, 20);
-  EXPECT_EQ(program->timing.ditTicks, 20.55f / 3 * 0.7f);
+  EXPECT_EQ(program->keying().ditTicks, 20.55f / 3 * 0.7f);
 }
 
 }  // namespace
