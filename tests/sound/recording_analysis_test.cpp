@@ -35,13 +35,10 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
   const CodeTables tables;
   Settings settings;
   settings.toneHz = tone_hz;
-  Timing timing;
-  timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
-  timing.spacingFactor = 1;
-  Keyer keyer(speaker, tables, settings, timing, [](std::string_view) {});
+  Keyer keyer(speaker, tables, [](std::string_view) {});
   speaker.Tone(0, 1.37);
   std::string keyChar;
-  keyer.SendText(text, keyChar);
+  keyer.SendText(text, keyChar, KeyingFor(settings));
   clock.SleepUntil(speaker.schedule_end_samples() / rate_hz + 0.2);
   return samples;
 }
