@@ -179,7 +179,7 @@ std::vector<std::string> ReadLines(TextInput& input, std::size_t& bytes) {
   return lines;
 }
 
-void RenderText(const std::vector<std::string>& lines, std::size_t bytes, const Keying& keying, int rate,
+void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying keying, int rate,
                 TemporaryOutput& output) {
   ToneStream stream(rate);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
@@ -202,7 +202,7 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, const 
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
   origin = std::llround(speaker.schedule_end_samples());
 
-  TextKeyer keyer(speaker, keying.settings, keying.timing, [](std::string_view) {});
+  TextKeyer keyer(speaker, keying, [](std::string_view) {});
   Progress progress(bytes);
   speaker.Tone(0, kRenderLeadInSeconds * Speaker::kTicksPerSecond);
   std::size_t done = 0;
@@ -230,7 +230,7 @@ int Render(const RenderOptions& options) {
     throw UsageError("cannot write " + Quoted(options.output) + ": this system's libsndfile does not write " +
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
-  const Keying keying = ResolveKeying(options.keying);
+  const Settings settings = ResolveSettings(options.keying);
   std::size_t bytes = 0;
   std::vector<std::string> lines;
   {
@@ -240,13 +240,13 @@ int Render(const RenderOptions& options) {
   StopSignals stop_signals;
   try {
     TemporaryOutput output(options.output, info);
-    RenderText(lines, bytes, keying, options.rate, output);
+    RenderText(lines, bytes, KeyingFor(settings), options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now
     return 128 + e.signal_number();
   } catch (const BasicError& e) {
-    throw CommandFailure(KeyingRefused(e, keying.settings));
+    throw CommandFailure(KeyingRefused(e, settings));
   }
   return kExitOk;
 }

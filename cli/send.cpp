@@ -24,7 +24,7 @@ void EchoNow(std::string_view text) {
 }
 
 int Send(const SendOptions& options) {
-  const Keying keying = ResolveKeying(options.keying);
+  const Settings settings = ResolveSettings(options.keying);
   TextInput input(options.input);
   StopSignals stop_signals;
   StoppableClock clock;
@@ -36,7 +36,7 @@ int Send(const SendOptions& options) {
     }
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
-  TextKeyer keyer(*speaker, keying.settings, keying.timing, EchoNow);
+  TextKeyer keyer(*speaker, KeyingFor(settings), EchoNow);
   int stop_signal = 0;
   try {
     std::string line;
@@ -46,7 +46,7 @@ int Send(const SendOptions& options) {
   } catch (const ProgramStop& e) {
     stop_signal = e.signal_number();
   } catch (const BasicError& e) {
-    throw CommandFailure(KeyingRefused(e, keying.settings));
+    throw CommandFailure(KeyingRefused(e, settings));
   }
   if (stop_signal != 0) {
     speaker->Tone(0, 0);  // at once, not at the end of the character

@@ -65,21 +65,19 @@ bool TextInput::NextLine(std::string& line) {
   }
 }
 
-TextKeyer::TextKeyer(Speaker& speaker, const Settings& settings, const Timing& timing, Echo echo)
-    : echo_(std::move(echo)), keyer_(speaker, tables_, settings, timing, [this](std::string_view text) {
-        echo_(at_line_end_ ? "\n" : text);
-      }) {
-  tables_.Build();
-}
+TextKeyer::TextKeyer(Speaker& speaker, Keying keying, Echo echo)
+    : keying_(keying),
+      echo_(std::move(echo)),
+      keyer_(speaker, tables_, [this](std::string_view text) { echo_(at_line_end_ ? "\n" : text); }) {}
 
 void TextKeyer::KeyLine(std::string_view bytes) {
   for (char ch : FileLineToSend(bytes)) {
     keyChar_ = std::string(1, ch);
-    keyer_.SendChar(keyChar_);
+    keyer_.SendChar(keyChar_, keying_);
   }
   at_line_end_ = true;
   keyChar_ = " ";
-  keyer_.SendChar(keyChar_);
+  keyer_.SendChar(keyChar_, keying_);
   at_line_end_ = false;
 }
 

@@ -13,7 +13,7 @@
 
 #include "engine/code_table.h"
 #include "engine/keyer.h"
-#include "engine/settings.h"
+#include "engine/timing.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -50,8 +50,8 @@ class TextKeyer {
   // "\n" for the blank that ends a line.
   using Echo = std::function<void(std::string_view)>;
 
-  // The references must outlive the keyer.
-  TextKeyer(Speaker& speaker, const Settings& settings, const Timing& timing, Echo echo);
+  // `speaker` must outlive the keyer.
+  TextKeyer(Speaker& speaker, Keying keying, Echo echo);
 
   // Keys one line of file bytes and its line end. Raises error 5 (BasicError)
   // when the tone service refuses the pitch.
@@ -59,6 +59,7 @@ class TextKeyer {
 
  private:
   CodeTables tables_;
+  Keying keying_;
   Echo echo_;
   bool at_line_end_ = false;
   Keyer keyer_;
