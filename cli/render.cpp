@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -49,6 +50,18 @@ struct RenderOptions {
   int rate = kDefaultRenderRate;
 };
 
+// Refuses a number with a fraction, so that the range check speaks first
+// and the conversion never has to.
+CLI::Validator WholeNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        const bool whole = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+        return whole ? std::string() : "'" + text + "' is no whole number";
+      },
+      "", "WholeNumber");
+}
+
 std::string Lower(std::string_view text) {
   std::string lower(text);
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -86,8 +99,10 @@ class TemporaryOutput {
     SF_INFO info = format;
     file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
     if (file_ == nullptr) {
+      const std::string why = sf_strerror(nullptr);
       close(fd);
-      Fail(sf_strerror(nullptr));
+      unlink(path_.c_str());  // the destructor does not run for a constructor that throws
+      Fail(why);
     }
   }
 
@@ -200,11 +215,13 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   ToneLeads leads;
   leads.start_lead_seconds = 0;
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
-  origin = std::llround(speaker.schedule_end_samples());
 
   TextKeyer keyer(speaker, keying, [](std::string_view) {});
   Progress progress(bytes);
+  // The file starts where the lead-in silence does, wherever the schedule
+  // put that.
   speaker.Tone(0, kRenderLeadInSeconds * Speaker::kTicksPerSecond);
+  origin = std::llround(speaker.schedule_end_samples() - kRenderLeadInSeconds * rate);
   std::size_t done = 0;
   for (const std::string& line : lines) {
     StopSignals::ThrowIfPending();
@@ -270,7 +287,7 @@ Subcommand RenderSubcommand() {
             AddKeyingOptions(command, options->keying);
             command.add_option("--rate", options->rate, "samples per second, 8000 to 192000")
                 ->type_name("HZ")
-                ->check(NumberIn(kRateRange))
+                ->check(WholeNumber() & NumberIn(kRateRange))
                 ->capture_default_str();
             command
                 .add_option("-o,--output", options->output,
