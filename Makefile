@@ -2,6 +2,8 @@
 # make test  - set up, build and run every test, plain and under the sanitizers,
 #              then a short fuzz run (about 30 s, every fuzz target at once)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
+# make install - build, then install the program, its man page and its data
+#              files under PREFIX (/usr/local), below DESTDIR when given
 #
 # Set-up installs the Debian packages the build needs (with apt-get when run
 # as root; otherwise it prints the one apt-get line to run and stops).
@@ -12,6 +14,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
 # What building and running need; the tests' tools come on top.
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
@@ -21,7 +25,7 @@ TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux \
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 BENCH_PACKAGES = cw cwcp time
 
-.PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
+.PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint fuzz fuzz-short install clean
 
 all: build
 
@@ -66,6 +70,9 @@ run: build
 	@mkdir -p practice
 	@for f in data/*; do [ -e "practice/$$(basename $$f)" ] || cp "$$f" practice/; done
 	cd practice && ../$(BUILD)/tonelark
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 unit-tests: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

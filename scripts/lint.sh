@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Lint of the tracked sources: the layers (scripts/check_layers.sh), then
-# whitespace: no trailing blanks, no tabs outside Makefiles, no CR line ends,
-# a final newline. The files under data/ are the learner's kind of files
-# (CR LF) and are left alone.
+# whitespace: no trailing blanks, no tabs outside Makefiles and the man
+# page's scdoc source, no CR line ends, a final newline. The files under
+# data/ are the learner's kind of files (CR LF) and are left alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -12,7 +12,8 @@ while IFS= read -r file; do
   [ -f "$file" ] || continue
   if grep -nI $'\r' "$file" >/dev/null; then echo "$file: CR line ends"; status=1; fi
   if grep -nIE '[[:blank:]]+$' "$file" >/dev/null; then echo "$file: trailing blanks"; grep -nIE '[[:blank:]]+$' "$file" | head -3; status=1; fi
-  case "$file" in Makefile|*.mk) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
+  # scdoc indents with tabs and nothing else.
+  case "$file" in Makefile|*.mk|*.scd) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
   if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" != '\n' ]; then echo "$file: no final newline"; status=1; fi
 done < <(git ls-files --cached --others --exclude-standard)
 [ $status -eq 0 ] && echo "lint: clean"
