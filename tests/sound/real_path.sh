@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # What a learner hears, end to end. Starts a private sound server with a null
 # sink in a folder of its own, routes ALSA's default device (the one the
-# program's PortAudio opens) to it, records the sink's monitor while the real
-# Speaker keys a known text, then checks the recording tone by tone and that
-# the sound libraries printed nothing. Uses nothing of the machine's own
+# program opens) to it, and records the sink's monitor twice: while the real
+# Speaker keys a known text, and while tonelark send keys the same text read
+# from a pipe. Each recording is checked tone by tone, and the sound
+# libraries must have printed nothing. Uses nothing of the machine's own
 # audio. Exit status 77 (skipped) only when the server, its tools or ALSA's
 # plugin for it are not installed.
 #
-#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK
+#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK
 set -uo pipefail
 keyer=$1
 check=$2
+tonelark=$3
 
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20
 readonly text="PARIS CQ 73"
@@ -44,31 +46,51 @@ fail() {
 }
 
 start_sound_server "$work" "$rate_hz" || fail "no private sound server"
-start_recorder "$work/recording.f32" || fail "no recording"
 
-timeout 60 "$keyer" "$tone_hz" "$speed_wpm" "$text" > "$work/keyer.out" 2> "$work/keyer.err"
-keyer_status=$?
-sleep 0.3
-stop_recorder
+# Runs the command given after NAME while recording to
+# NAME.f32, stdout to NAME.out and stderr to NAME.err; then checks that it
+# ended well, printed just the echo of the text and nothing on stderr, and
+# that the recording sounds as keyed. Returns 1 when anything is wrong.
+record_and_check() {
+  local name=$1
+  shift
+  start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  timeout 60 "$@" > "$work/$name.out" 2> "$work/$name.err"
+  local run_status=$?
+  sleep 0.3
+  stop_recorder
+
+  local status=0
+  if [ "$run_status" -ne 0 ]; then
+    echo "FAIL: $name ended with status $run_status"
+    status=1
+  fi
+  if [ -s "$work/$name.err" ]; then
+    echo "FAIL: $name's stderr is not empty (the sound libraries?):"
+    head -n 20 "$work/$name.err"
+    status=1
+  fi
+  if ! printf '%s\n' "$text" | cmp -s - "$work/$name.out"; then
+    echo "FAIL: $name's stdout is not just the echo of \"$text\":"
+    head -n 20 "$work/$name.out"
+    status=1
+  fi
+  [ "$status" -eq 0 ] && echo "$name printed its echo and nothing else"
+  "$check" "$work/$name.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$text" || status=1
+  return "$status"
+}
 
 status=0
-if [ "$keyer_status" -ne 0 ]; then
-  echo "FAIL: the keyer ended with status $keyer_status"
-  status=1
-fi
-if [ -s "$work/keyer.err" ]; then
-  echo "FAIL: the sound libraries wrote to stderr:"
-  head -n 20 "$work/keyer.err"
-  status=1
-fi
-if ! printf '%s\n' "$text" | cmp -s - "$work/keyer.out"; then
-  echo "FAIL: stdout is not just the echo of \"$text\":"
-  head -n 20 "$work/keyer.out"
-  status=1
-fi
-[ "$status" -eq 0 ] && echo "the keyer printed its echo and nothing else"
+echo "--- the Speaker through the Keyer"
+record_and_check keyer "$keyer" "$tone_hz" "$speed_wpm" "$text" || status=1
 
-"$check" "$work/recording.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$text" || status=1
+# The text comes down a pipe a few seconds after send has opened the device,
+# past the time a new stream on the server may stand still; send keys with
+# the installation's settings, as no DEFAULT.VAL is in its folder.
+echo "--- tonelark send from a pipe"
+record_and_check send env -u TONELARK_SOUND bash -c \
+  'cd "$1" && { sleep 4; printf "%s\n" "$2"; } | "$3" send --wpm "$4" --hz "$5"' \
+  send_from_pipe "$work" "$text" "$tonelark" "$speed_wpm" "$tone_hz" || status=1
 
 awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "took %.1f s\n", to - from }'
 [ "$status" -eq 0 ] || fail "the real sound path does not sound as keyed"
