@@ -16,14 +16,15 @@ namespace tonelark {
 
 namespace {
 
-// "5 to 99", in the trainer's number form without its leading blank.
-std::string RangeText(OptionRange range) {
-  const auto plain = [](double x) {
-    std::string text = NumberText(static_cast<float>(x));
-    return text.front() == ' ' ? text.substr(1) : text;
-  };
-  return plain(range.low) + " to " + plain(range.high);
+// A number in the trainer's form without the blank it puts before a
+// positive one.
+std::string PlainNumber(double x) {
+  std::string text = NumberText(static_cast<float>(x));
+  return text.front() == ' ' ? text.substr(1) : text;
 }
+
+// "5 to 99".
+std::string RangeText(OptionRange range) { return PlainNumber(range.low) + " to " + PlainNumber(range.high); }
 
 }  // namespace
 
@@ -48,7 +49,7 @@ CLI::Validator NumberIn(OptionRange range) {
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
   const Settings installed = InstallationSettings();
   const auto fallback = [](float value) {
-    return " (default: DEFAULT.VAL's, else " + NumberText(value).substr(1) + ")";
+    return " (default: DEFAULT.VAL's, else " + PlainNumber(value) + ")";
   };
   command
       .add_option("--wpm", options.wpm,
@@ -73,7 +74,10 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
 }
 
 std::string KeyingRefused(const std::exception& error, const Settings& settings) {
-  return "the pitch of" + NumberText(settings.toneHz) + " Hz cannot be keyed: " + error.what();
+  return std::string("cannot key with ") + kSettingsFileName + "'s settings (" +
+         PlainNumber(settings.speedWpm) + " wpm, " + PlainNumber(settings.toneHz) + " Hz, spacing " +
+         PlainNumber(settings.spacing) + ", gap factor " + PlainNumber(settings.charGapFactor) +
+         "): " + error.what();
 }
 
 Settings InstallationSettings() {

@@ -46,8 +46,8 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 // be read as settings.
 Settings ResolveSettings(const KeyingOptions& options);
 
-// The message for a tone the speaker refused (a pitch out of its range,
-// which only DEFAULT.VAL can set).
+// The message for a tone the speaker refused: a speed or pitch out of its
+// range, which only DEFAULT.VAL can set, since the options are checked.
 std::string KeyingRefused(const std::exception& error, const Settings& settings);
 
 // The settings of a new installation's DEFAULT.VAL.

@@ -203,6 +203,7 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   std::int64_t limit = std::numeric_limits<std::int64_t>::max();
   const std::size_t chunk = static_cast<std::size_t>(std::max(1, rate / 200));
   OfflineClock clock(stream, {chunk}, [&](std::int64_t first, const float* samples, std::size_t count) {
+    StopSignals::ThrowIfPending();  // within a chunk, however long a line
     const std::int64_t from = std::max(first, origin);
     const std::int64_t to = std::min(first + static_cast<std::int64_t>(count), limit);
     if (to > from) {
@@ -224,7 +225,6 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   origin = std::llround(speaker.schedule_end_samples() - kRenderLeadInSeconds * rate);
   std::size_t done = 0;
   for (const std::string& line : lines) {
-    StopSignals::ThrowIfPending();
     keyer.KeyLine(line);
     done += line.size() + 1;
     progress.Update(done, static_cast<double>(stream.RenderedSamples() - origin) / rate);

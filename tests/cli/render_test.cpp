@@ -299,12 +299,40 @@ TEST_F(RenderTest, EachRefusalNamesItsCauseAndLeavesNoFile) {
   }
 }
 
-TEST_F(RenderTest, AnUnreadableDefaultValIsNamed) {
-  std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << "800,20\r\n";
-  const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err.rfind("tonelark render: DEFAULT.VAL: ", 0), 0u) << result.err;
-  EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"DEFAULT.VAL", "text.txt"}));
+// DEFAULT.VAL here that cannot be read as settings, or whose values (which
+// the options' ranges do not check) the tone service refuses.
+TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
+  struct Case {
+    const char* file;
+    std::string message;
+  };
+  for (const Case& c :
+       {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
+        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: cannot key with DEFAULT.VAL's settings (20 wpm, 20 Hz, spacing 10, "
+             "gap factor 1): Illegal function call\n"}}) {
+    SCOPED_TRACE(c.file);
+    std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << c.file;
+    const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.message);
+    EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"DEFAULT.VAL", "text.txt"}));
+  }
+}
+
+// Ctrl-C in the middle of a long render: ended by the signal, as the shell
+// expects, with the half-written file gone.
+TEST_F(RenderTest, CtrlCLeavesNoFile) {
+  std::ofstream long_text(Path("long.txt"), std::ios::binary);
+  for (int line = 0; line < 5000; ++line) {
+    long_text << "PARIS PARIS PARIS\n";
+  }
+  long_text.close();
+  CommandRun run{folder_.path(), {"render", "--rate", "8000", "long.txt", "-o", "long.wav"}, "", {}};
+  run.interrupt_after_seconds = 0.2;
+  const CommandResult result = RunTonelark(run);
+  EXPECT_EQ(result.status, 130) << result.err;
+  EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"long.txt", "text.txt"}));
 }
 
 }  // namespace
