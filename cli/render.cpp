@@ -38,6 +38,15 @@ constexpr AudioFormat kAudioFormats[] = {
     {".mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
 };
 
+// ".wav, .flac, .ogg, .opus, .mp3".
+std::string AudioTypeList() {
+  std::string list;
+  for (const AudioFormat& format : kAudioFormats) {
+    list += (list.empty() ? "" : ", ") + std::string(format.extension);
+  }
+  return list;
+}
+
 constexpr OptionRange kRateRange{8000, 192000};
 // The progress bar shows only for texts longer than this much sound.
 constexpr double kProgressAfterSeconds = 5;
@@ -50,8 +59,8 @@ struct RenderOptions {
   int rate = kDefaultRenderRate;
 };
 
-// Refuses a number with a fraction, so that the range check speaks first
-// and the conversion never has to.
+// Refuses what is no whole number in a message of this program's, before
+// the conversion to int would refuse it in the parser's words.
 CLI::Validator WholeNumber() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
@@ -236,8 +245,8 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
 int Render(const RenderOptions& options) {
   const int format = AudioFormatFor(options.output);
   if (format == 0) {
-    throw UsageError("cannot write " + Quoted(options.output) +
-                     ": not a sound file type it writes (.wav, .flac, .ogg, .opus, .mp3)");
+    throw UsageError("cannot write " + Quoted(options.output) + ": not a sound file type it writes (" +
+                     AudioTypeList() + ")");
   }
   SF_INFO info{};
   info.samplerate = options.rate;
@@ -281,7 +290,7 @@ int AudioFormatFor(std::string_view output_name) {
 }
 
 Subcommand RenderSubcommand() {
-  return {"render", "key a text into a sound file (.wav, .flac, .ogg, .opus, .mp3)",
+  return {"render", "key a text into a sound file (" + AudioTypeList() + ")",
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<RenderOptions>();
             AddKeyingOptions(command, options->keying);
