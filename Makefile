@@ -21,7 +21,8 @@ DESTDIR    ?=
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux \
-                pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
+                pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev \
+                man-db bsdextrautils
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 BENCH_PACKAGES = cw cwcp time
 
