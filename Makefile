@@ -12,6 +12,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# on: lint also fails on C++ files that differ from .clang-format.
+FORMAT_CHECK ?= off
 
 # What building and running need; the tests' tools come on top.
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
@@ -79,7 +81,7 @@ asan-tests: build-asan
 	  --gtest_filter=-ToneSpeakersTest.OpeningTheSoundDeviceSaysNothingOnTheTerminal
 
 lint:
-	scripts/lint.sh
+	FORMAT_CHECK=$(FORMAT_CHECK) scripts/lint.sh
 
 # libFuzzer targets, built with clang in a project of their own (fuzz/).
 fuzz: setup
