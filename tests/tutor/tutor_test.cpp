@@ -397,8 +397,8 @@ TEST_F(TutorTest, CapitalYRepeatsBelowWhatIsShownAndSmallYGoesOn) {
 
 TEST_F(TutorTest, EscAtTheStartOfATeachKeyingGoesToTheTutorMenu) {
   keys.Answer(Tutor(1) + Item(1) + kEnter);
-  // Pressed while the third E sounds: that pause still runs out, then the
-  // fourth repetition sees it.
+  // Pressed as the third E ends (its gap has begun): that pause still runs
+  // out, then the fourth repetition sees it.
   TypeWhen([this] { return LiveElements() == 3; }, kEsc);
   EXPECT_FALSE(RunMenu());
   EXPECT_EQ(Keyed(), "EEE");
