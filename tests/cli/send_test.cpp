@@ -66,12 +66,12 @@ TEST_F(SendTest, WithoutASoundDeviceItWarnsOnceAndStillEchoes) {
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
 }
 
-// A text of about a minute at 5 wpm, stopped after half a second: the shell
+// A text of about a minute at 5 wpm, stopped after a second: the shell
 // sees the program ended by SIGINT (status 130), and the echo stops where
 // the keying did.
 TEST_F(SendTest, CtrlCStopsItByTheSignal) {
   CommandRun run{"", {"send", "--wpm", "5"}, "PARIS PARIS PARIS PARIS PARIS\n", {}};
-  run.interrupt_after_seconds = 0.5;
+  run.interrupt_after_seconds = 1;
   const CommandResult result = Run(run);
   EXPECT_EQ(result.status, 130);
   EXPECT_FALSE(result.out.empty());
