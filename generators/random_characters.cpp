@@ -70,7 +70,7 @@ void RunRandomCharacters(Program& p) {
       group_count = 0;
     }
     const int entry = DrawPlainEntry(p.random);
-    const std::string& sign = p.tables.codeChars(entry);
+    const std::string_view sign = p.tables.codeChars(entry);
     console.Print(sign);
     line_text += sign;
     p.keyer.SendCode(entry, "", p.keying());  // printed above: no second echo

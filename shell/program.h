@@ -59,7 +59,7 @@ struct Program {
 
   // Filled at start-up.
   std::vector<std::string> mainMenuItems;
-  // The modes of main-menu items 1 to 8; an empty one is not built yet.
+  // The modes of main-menu items 1 to 8 (RegisterModes, app/modes.h).
   std::array<Mode, 9> modes{};
 };
 

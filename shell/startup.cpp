@@ -56,7 +56,6 @@ void StartUp(Program& p) {
   }
 
   console.Color(14, 4);
-  p.tables.Build();
   console.WaitSecondsOrKey(kTitlePauseSeconds);
   p.mainMenuItems = MainMenuItems();
   p.loopsPerSecond = p.busy.Calibrate();

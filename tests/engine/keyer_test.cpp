@@ -19,7 +19,6 @@ std::vector<std::pair<int, double>> Rhythm(const std::vector<ToneEvent>& timelin
 
 class KeyerTest : public ::testing::Test {
  protected:
-  KeyerTest() { tables.Build(); }
   // Sound and echo of one SendChar; keyChar as the keyer left it.
   std::string Send(std::string keyChar) {
     keyer.SendChar(keyChar, KeyingFor(settings));

@@ -421,7 +421,6 @@ TEST_F(CallSignsTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
 
 TEST(CallSignDraws, RowDigitSuffixAndLetterBiases) {
   CodeTables tables;
-  tables.Build();
   Random random;
   random.Randomize(4242);
   constexpr int kDraws = 507 * 400;

@@ -74,7 +74,6 @@ int Run(int argc, char** argv) {
     return 2;
   }
   CodeTables tables;
-  tables.Build();
   std::string echo;
   Keyer keyer(*speaker, tables, [&echo](std::string_view text) { echo += text; });
 

@@ -79,7 +79,7 @@ class Decoder {
   std::string Lookup(const std::string& pattern) const {
     for (int i = 1; i <= kLastSignEntry; ++i) {
       if (p_.tables.codePatterns(i) == pattern) {
-        return p_.tables.codeChars(i);
+        return std::string(p_.tables.codeChars(i));
       }
     }
     return "?" + pattern + "?";
