@@ -43,7 +43,7 @@ void GroupDrill(Program& p, const DrillRange& range) {
         return;
       }
       p.busy.BusyWait(kBeforeCharPasses);
-      std::string keyChar = p.tables.learnOrder(DrawEntry(p, range));
+      std::string keyChar(p.tables.learnOrder(DrawEntry(p, range)));
       p.SendChar(keyChar);
     }
     console.Print(" ");
