@@ -53,9 +53,9 @@ float Limited(float value, float low, float high) {
 // true only for y or Y.
 bool AskYesNo(Program& p, int col, int width, const char* question, double pause_passes) {
   Console& console = p.console;
-  WindowGuard box(p.windows, 11, col, 3, width, PairAttr(14, 4), kBorderSingle, 1, 1);
+  WindowGuard box(p.windows, WindowSpec{.row = 11, .col = col, .width = width, .colours = kYellowOnRed});
   console.Locate(12, col + 1);
-  console.Color(14, 4);
+  console.Color(kYellowOnRed);
   console.Print(question);
   const std::string key = console.WaitKey();
   const bool yes = key == "y" || key == "Y";
@@ -134,7 +134,7 @@ void RunCallSigns(Program& p) {
     seed -= 32767;
   }
   p.random.Randomize(std::floor(seed));
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.Cls();
 
   const bool random_tone = AskYesNo(p, 23, 35, kFrequencyQuestion, 7);
@@ -142,10 +142,10 @@ void RunCallSigns(Program& p) {
   p.SweepUp();
   const bool random_speed = AskYesNo(p, 25, 31, kSpeedQuestion, 200);
   p.SweepDown();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.SweepUp();
 
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   std::string status = kStatusHead;
   if (random_tone) {
@@ -162,9 +162,9 @@ void RunCallSigns(Program& p) {
   }
   int line_count = 0;
 
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.WaitKey([&p] { p.random.Next(); });
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.windows.WindowPrint(1, std::string(78, ' '));
   p.windows.WindowPrint(1, status);
   console.ViewPrint(4, 25);
@@ -207,9 +207,11 @@ void RunCallSigns(Program& p) {
     line_text.clear();
     p.files.Close(kRecordingFile);
     p.SweepUp();
-    WindowGuard name_box(p.windows, 11, 19, 3, 41, PairAttr(14, 4), kBorderDoubleSides, 1, 1);
+    WindowGuard name_box(
+        p.windows,
+        WindowSpec{.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides});
     console.Locate(12, 21);
-    console.Color(14, 4);
+    console.Color(kYellowOnRed);
     console.Print(kNamePrompt);
     const std::string new_name = console.LineInput("");
     if (!new_name.empty()) {
@@ -218,7 +220,7 @@ void RunCallSigns(Program& p) {
     p.SweepDown();
     name_box.Remove();
   }
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   title.Remove();
 }
 

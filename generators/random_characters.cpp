@@ -46,7 +46,7 @@ void RunRandomCharacters(Program& p) {
   int line_groups = 0;
   std::string line_text;
   p.SweepUp();
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   const std::string status = StatusLine(p);
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
@@ -98,20 +98,23 @@ void RunRandomCharacters(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
     p.SweepUp();
-    WindowGuard name_box(p.windows, 12, 20, 3, 40, PairAttr(14, 4), kBorderDoubleTopBottom, 1, 1);
-    console.Color(14, 4);
+    WindowGuard name_box(
+        p.windows,
+        WindowSpec{
+            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
+    console.Color(kYellowOnRed);
     console.Locate(13, 22);
     const std::string new_name = console.LineInput(kNamePrompt);
     name_box.Remove();
     p.SweepDown();
     p.files.Close(kRecordingFile);
     if (!new_name.empty()) {
-      console.Color(15, 1);
+      console.Color(kWhiteOnBlue);
       static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
   }
   console.ViewPrintReset();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.Cls();
   title.Remove();
 }

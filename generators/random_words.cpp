@@ -50,9 +50,9 @@ int DrawWordNumber(Random& random) { return DrawBelow(random, WordCount()) + 1; 
 void RunRandomWords(Program& p) {
   Console& console = p.console;
   console.Cls();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.SweepUp();
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 1), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnBlue, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   console.WaitKey();
   p.windows.WindowPrint(1, StatusLine(p));
@@ -91,7 +91,9 @@ void RunRandomWords(Program& p) {
     p.files.Close(kRecordingFile);
     line_text.clear();
     p.SweepUp();
-    WindowGuard name_box(p.windows, 10, 19, 3, 41, PairAttr(15, 5), kBorderDouble, 1, 1);
+    WindowGuard name_box(
+        p.windows,
+        WindowSpec{.row = 10, .col = 19, .width = 41, .colours = kWhiteOnMagenta, .border = kBorderDouble});
     console.Locate(11, 21);
     console.Print(kNamePrompt);  // in the colours in force, white on blue
     const std::string new_name = console.LineInput("");

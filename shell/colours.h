@@ -27,25 +27,37 @@ enum class Colour : std::uint8_t {
   kWhite,
 };
 
-// A foreground on a background. Backgrounds are the first eight colours
-// only (the PC has no bright backgrounds); `blink` makes the foreground
-// blink.
+// A foreground on a background; `blink` makes the foreground blink. The PC
+// has no bright backgrounds: the console refuses one, a window drops its
+// brightness.
 struct Colours {
   Colour fg = Colour::kLightGrey;
   Colour bg = Colour::kBlack;
   bool blink = false;
   bool operator==(const Colours&) const = default;
-
-  // The PC's numbers for the pair: fg 0-31 (16 and up blinking), bg 0-7.
-  constexpr int fg_number() const { return static_cast<int>(fg) + (blink ? 16 : 0); }
-  constexpr int bg_number() const { return static_cast<int>(bg) & 7; }
 };
 
-inline constexpr Colours kYellowOnBlue{Colour::kYellow, Colour::kBlue};
-inline constexpr Colours kWhiteOnBlue{Colour::kWhite, Colour::kBlue};
-inline constexpr Colours kYellowOnRed{Colour::kYellow, Colour::kRed};
+// The PC attribute byte of `colours`: blink in bit 7, the background (its
+// low three bits) in bits 4-6, the foreground in bits 0-3.
+constexpr std::uint8_t TextAttr(Colours colours) {
+  return static_cast<std::uint8_t>((colours.blink ? 0x80 : 0) | ((static_cast<int>(colours.bg) & 7) << 4) |
+                                   static_cast<int>(colours.fg));
+}
+
+// The pairs the program uses, named foreground first.
 inline constexpr Colours kYellowOnBlack{Colour::kYellow, Colour::kBlack};
-inline constexpr Colours kWhiteOnBlack{Colour::kWhite, Colour::kBlack};
+inline constexpr Colours kYellowOnBlue{Colour::kYellow, Colour::kBlue};
+inline constexpr Colours kYellowOnGreen{Colour::kYellow, Colour::kGreen};
+inline constexpr Colours kYellowOnRed{Colour::kYellow, Colour::kRed};
 inline constexpr Colours kYellowOnMagenta{Colour::kYellow, Colour::kMagenta};
+inline constexpr Colours kWhiteOnBlack{Colour::kWhite, Colour::kBlack};
+inline constexpr Colours kWhiteOnBlue{Colour::kWhite, Colour::kBlue};
+inline constexpr Colours kWhiteOnRed{Colour::kWhite, Colour::kRed};
+inline constexpr Colours kWhiteOnMagenta{Colour::kWhite, Colour::kMagenta};
+inline constexpr Colours kLightCyanOnBlack{Colour::kLightCyan, Colour::kBlack};
+inline constexpr Colours kLightGreenOnBlack{Colour::kLightGreen, Colour::kBlack};
+inline constexpr Colours kLightMagentaOnBlack{Colour::kLightMagenta, Colour::kBlack};
+inline constexpr Colours kDarkGreyOnBlack{Colour::kDarkGrey, Colour::kBlack};
+inline constexpr Colours kBlinkingLightBlueOnBlack{Colour::kLightBlue, Colour::kBlack, true};
 
 }  // namespace tonelark

@@ -28,18 +28,14 @@ bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] ==
 
 Console::Console(Pc& pc) : pc_(pc) {}
 
-void Console::Color(int fg, int bg) {
-  if (fg < 0 || fg > 31 || bg < 0 || bg > 7) {
+void Console::Color(Colours colours) {
+  if (colours.bg > Colour::kLightGrey) {
     throw BasicError(kIllegalFunctionCall);
   }
-  fg_ = fg;
-  bg_ = bg;
+  colours_ = colours;
 }
 
-std::uint8_t Console::attr() const {
-  const int blink = fg_ > 15 ? 0x80 : 0;
-  return static_cast<std::uint8_t>(blink | (bg_ << 4) | (fg_ & 15));
-}
+std::uint8_t Console::attr() const { return TextAttr(colours_); }
 
 void Console::Cls() {
   const Cell blank{' ', attr()};
@@ -77,9 +73,7 @@ void Console::Locate(int row, int col) {
 
 void Console::LocateRow(int row) { Locate(row, col_ > Screen::kCols ? Screen::kCols : col_); }
 
-void Console::SyncCursor() {
-  pc_.screen.SetCursor(row_, col_ > Screen::kCols ? Screen::kCols : col_);
-}
+void Console::SyncCursor() { pc_.screen.SetCursor(row_, col_ > Screen::kCols ? Screen::kCols : col_); }
 
 void Console::ScrollRegion() {
   for (int r = region_top_; r < region_bottom_; ++r) {

@@ -34,8 +34,6 @@ void Chirp(Speaker& speaker) {
   speaker.Tone(500, 1);
 }
 
-std::uint8_t AttrOf(int fg, int bg) { return static_cast<std::uint8_t>(WindowKit::ColorAttr(fg, bg)); }
-
 // The box's place and colours, fixed while the list is up.
 struct ListBox {
   int top_row;
@@ -77,6 +75,11 @@ void DrawItemRows(Screen& screen, const ListBox& box, int visible, int count,
     }
     PutText(screen, row, box.right_col(), std::string(1, static_cast<char>(side)), box.item_attr);
   }
+}
+
+// The bar: the items' colours the other way round, on a dark background.
+Colours BarColours(Colours items) {
+  return Colours{items.bg, static_cast<Colour>(static_cast<int>(items.fg) & 7)};
 }
 
 }  // namespace
@@ -123,12 +126,11 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
   return step;
 }
 
-int PopList(Console& console, WindowKit& /*kit*/, std::string_view title, int visible, int count,
-            const std::vector<std::string>& items, int itemFg, int itemBg, int titleFg,
-            int titleBg, int /*placement*/, int& shadow) {
+int PopList(Console& console, std::string_view title, const std::vector<std::string>& items, int visible,
+            const ListStyle& style) {
   Screen& screen = console.pc().screen;
   visible = std::max(visible, 1);
-  count = std::clamp(count, 0, static_cast<int>(items.size()));
+  const int count = static_cast<int>(items.size());
 
   std::size_t longest = title.size();
   for (int i = 0; i < count; ++i) {
@@ -136,22 +138,25 @@ int PopList(Console& console, WindowKit& /*kit*/, std::string_view title, int vi
   }
   const int width = static_cast<int>(longest) + 4;
   const int height = visible + 4;
-  const int bar_bg = ((itemFg % 8) + 8) % 8;
-  const ListBox box{kCentreRow - height / 2,  kCentreCol - width / 2, height, width,
-                    AttrOf(itemFg, itemBg),   AttrOf(titleFg, titleBg), AttrOf(itemBg, bar_bg)};
+  const ListBox box{kCentreRow - height / 2,
+                    kCentreCol - width / 2,
+                    height,
+                    width,
+                    WindowAttr(style.items),
+                    WindowAttr(style.title),
+                    WindowAttr(BarColours(style.items))};
 
   DrawFrame(screen, box.top_row, box.left_col, height, width, box.item_attr, kBorderDoubleTopBottom);
   const int title_row = box.top_row + 1;
   FillInside(screen, box, title_row, box.title_attr);
-  PutText(screen, title_row, CentredStartCol(box.left_col, width, static_cast<int>(title.size())),
-          title, box.title_attr);
+  PutText(screen, title_row, CentredStartCol(box.left_col, width, static_cast<int>(title.size())), title,
+          box.title_attr);
   std::string rule(static_cast<std::size_t>(width), static_cast<char>(kRuleGlyph));
   rule.front() = static_cast<char>(kRuleLeftGlyph);
   rule.back() = static_cast<char>(kRuleRightGlyph);
   PutText(screen, box.top_row + 2, box.left_col, rule, box.item_attr);
-  if (shadow == 1) {
+  if (style.shadow) {
     CastShadow(screen, box.top_row, box.left_col, height, width, kShadowColsLeft);
-    shadow = 0;
   }
 
   PopListState state;

@@ -19,7 +19,7 @@ constexpr double kTitlePauseSeconds = 1;
 void PrintTitlePicture(Program& p) {
   p.files.OpenInput(kTitleFile, kTitleFileName);
   while (!p.files.Eof(kTitleFile)) {
-    p.console.Color(10, 0);
+    p.console.Color(kLightGreenOnBlack);
     p.console.PrintLine(FileTextToCp437(p.files.LineInput(kTitleFile)));
   }
 }
@@ -28,7 +28,7 @@ void PrintTitlePicture(Program& p) {
 
 void StartUp(Program& p) {
   Console& console = p.console;
-  console.Color(14, 0);
+  console.Color(kYellowOnBlack);
   console.Cls();
 
   p.settings = LoadSettings(p.files);
@@ -42,20 +42,20 @@ void StartUp(Program& p) {
   }
 
   console.Locate(13, 5);
-  console.Color(25, 0);
+  console.Color(kBlinkingLightBlueOnBlack);
   console.PrintLine(kTagline);
   console.Locate(16, 53);
-  console.Color(13, 0);
+  console.Color(kLightMagentaOnBlack);
   console.PrintLine(kVersion);
   p.files.Close(kTitleFile);
   if (!p.soundNotice.empty()) {
     // Once, unobtrusively, at the foot of the title screen.
     console.Locate(25, 1);
-    console.Color(8, 0);
+    console.Color(kDarkGreyOnBlack);
     console.Print(p.soundNotice.substr(0, Screen::kCols - 1));
   }
 
-  console.Color(14, 4);
+  console.Color(kYellowOnRed);
   console.WaitSecondsOrKey(kTitlePauseSeconds);
   p.mainMenuItems = MainMenuItems();
   p.loopsPerSecond = p.busy.Calibrate();

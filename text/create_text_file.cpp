@@ -29,15 +29,12 @@ std::string UpperCase(std::string text) {
 
 void RunCreateTextFile(Program& p) {
   Console& console = p.console;
-  console.Color(14, 1);
+  console.Color(kYellowOnBlue);
   console.Cls();
-  int fg = 14;
-  int bg = 4;
-  const int red = WindowKit::ColorAttr(fg, bg);
-  WindowGuard title_bar(p.windows, 1, 1, 3, 80, red, kBorderDoubleSides, 0, 1);
+  WindowGuard title_bar(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.files.OpenOutput(kWorkingFileNumber, kTextWorkingFile);
 
   for (;;) {
@@ -58,9 +55,12 @@ void RunCreateTextFile(Program& p) {
   for (;;) {
     p.files.Close(kWorkingFileNumber);
     p.SweepUp();
-    WindowGuard name_window(p.windows, 11, 19, 3, 42, red, kBorderDoubleTopBottom, 1, 1);
+    WindowGuard name_window(
+        p.windows,
+        WindowSpec{
+            .row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
     console.Locate(12, 21);
-    console.Color(14, 4);
+    console.Color(kYellowOnRed);
     const std::string typed = console.LineInput(kTextNamePrompt);
     if (!typed.empty() &&
         RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension))) ==

@@ -58,7 +58,7 @@ StepEnd KeyNineTimes(Program& p, const std::string& keyChar) {
 StepEnd TeachPair(Program& p, const LessonPair& pair) {
   Console& console = p.console;
   for (;;) {
-    console.Color(15, 1);
+    console.Color(kWhiteOnBlue);
     console.PrintLine();
     console.LineInput("PRESS ENTER TO BEGIN -- press <ESC> for menu");
     console.PrintLine();
@@ -85,7 +85,7 @@ StepEnd TeachPair(Program& p, const LessonPair& pair) {
 
 StepEnd PracticePair(Program& p, const LessonPair& pair) {
   Console& console = p.console;
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.LineInput("Press enter to begin - <ESC> during session for menu");
   console.PrintLine();
   for (int i = 0; i < kPracticeChars; ++i) {

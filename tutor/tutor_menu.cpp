@@ -40,16 +40,14 @@ std::string UpperCase(std::string text) {
 }
 
 int ShowList(Program& p, std::string_view title, const std::vector<std::string>& items) {
-  const int count = static_cast<int>(items.size());
-  int shadow = 1;
-  return PopList(p.console, p.windows, title, count, count, items, 15, 0, 11, 0, 0, shadow);
+  return PopList(p.console, title, items, static_cast<int>(items.size()));
 }
 
 // The tutor menu's choice, 1 to 9; Esc gives the tick and the list again,
 // drawn over the old one.
 int TutorMenu(Program& p) {
   p.console.Cls();
-  p.console.Color(14, 1);
+  p.console.Color(kYellowOnBlue);
   p.console.Cls();
   const std::vector<std::string> items(kTutorItems.begin(), kTutorItems.end());
   p.SweepUp();
