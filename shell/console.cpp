@@ -176,23 +176,22 @@ std::string Console::ReadLine() {
   // The cursor shows where the typing goes, for as long as the line is open.
   pc_.screen.ShowCursor(true);
   for (;;) {
-    const std::string key = WaitKey();
-    if (IsExtendedKey(key)) {
+    const std::string pressed = WaitKey();
+    if (IsExtendedKey(pressed)) {
       continue;
     }
-    const char ch = key[0];
-    if (ch == '\r') {
+    if (pressed == key::kEnter) {
       pc_.screen.ShowCursor(false);
       NewLine();
       return line;
     }
-    if (ch == '\b') {
+    if (pressed == key::kBackspace) {
       if (!line.empty()) {
         erase_last();
       }
       continue;
     }
-    if (ch == '\x1b') {
+    if (pressed == key::kEsc) {
       while (!line.empty()) {
         erase_last();
       }
@@ -210,6 +209,7 @@ std::string Console::ReadLine() {
       }
       NewLine();
     }
+    const char ch = pressed[0];
     spots.push_back(Spot{row_, col_});
     PutGlyph(static_cast<std::uint8_t>(ch));
     line += ch;

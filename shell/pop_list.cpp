@@ -7,16 +7,6 @@ namespace tonelark {
 
 namespace {
 
-// Extended keys arrive as "\0" + scan code.
-constexpr std::string_view kHomeKey("\0G", 2);
-constexpr std::string_view kUpKey("\0H", 2);
-constexpr std::string_view kPgUpKey("\0I", 2);
-constexpr std::string_view kEndKey("\0O", 2);
-constexpr std::string_view kDownKey("\0P", 2);
-constexpr std::string_view kPgDnKey("\0Q", 2);
-constexpr std::string_view kEnterKey("\r");
-constexpr std::string_view kEscKey("\x1b");
-
 constexpr std::uint8_t kRuleGlyph = 205;       // ═
 constexpr std::uint8_t kRuleLeftGlyph = 198;   // ╞
 constexpr std::uint8_t kRuleRightGlyph = 181;  // ╡
@@ -84,9 +74,9 @@ Colours BarColours(Colours items) {
 
 }  // namespace
 
-PopListStep StepPopList(PopListState state, int count, int visible, std::string_view key) {
+PopListStep StepPopList(PopListState state, int count, int visible, std::string_view pressed) {
   PopListStep step{state, PopListAction::kStay, false};
-  if (key == kEscKey) {
+  if (pressed == key::kEsc) {
     step.action = PopListAction::kCancel;
     return step;
   }
@@ -94,22 +84,22 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
     step.chirp = true;
     return step;
   }
-  if (key == kEnterKey) {
+  if (pressed == key::kEnter) {
     step.action = PopListAction::kTake;
     return step;
   }
   int target;
-  if (key == kUpKey) {
+  if (pressed == key::kUp) {
     target = state.current - 1;
-  } else if (key == kDownKey) {
+  } else if (pressed == key::kDown) {
     target = state.current + 1;
-  } else if (key == kPgUpKey) {
+  } else if (pressed == key::kPgUp) {
     target = state.current - visible;
-  } else if (key == kPgDnKey) {
+  } else if (pressed == key::kPgDn) {
     target = state.current + visible;
-  } else if (key == kHomeKey) {
+  } else if (pressed == key::kHome) {
     target = 1;
-  } else if (key == kEndKey) {
+  } else if (pressed == key::kEnd) {
     target = count;
   } else {
     step.chirp = true;

@@ -33,7 +33,7 @@ struct PopListStep {
 // chirps; the view scrolls just far enough to keep the bar in sight. Enter
 // takes the current item, Esc cancels; any other key chirps.
 // REQUIRES: visible >= 1; 1 <= state.current <= count unless count is 0.
-PopListStep StepPopList(PopListState state, int count, int visible, std::string_view key);
+PopListStep StepPopList(PopListState state, int count, int visible, std::string_view pressed);
 
 // How a list looks: the frame and items in `items`, the title row in
 // `title`, the bar in the items' background on their foreground (less its

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/upper_case.h"
 #include "shell/error_handler.h"
 #include "shell/program.h"
 #include "text/file_text.h"
@@ -15,15 +16,6 @@ constexpr char kTitle[] = "Enter text - enter <CTRL-X> on a blank line when comp
 constexpr char kEndText[] = "\x18";      // Ctrl-X alone on a line
 constexpr char kAbandonText[] = "\x19";  // Ctrl-Y alone on a line
 constexpr char kExtension[] = ".CWT";
-
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-  return text;
-}
 
 }  // namespace
 

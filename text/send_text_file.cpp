@@ -10,7 +10,6 @@ namespace tonelark {
 namespace {
 
 constexpr int kTextFileNumber = 1;
-constexpr char kEscKey[] = "\x1b";
 constexpr char kFirstPrompt[] = "File to send( return to list)";
 constexpr char kSecondPrompt[] = "File to send (return to exit)";
 constexpr char kStartNotice[] = "Press key to begin";
@@ -42,11 +41,11 @@ bool SendLines(Program& p) {
     std::string keyChar;
     for (char ch : line) {
       keyChar = std::string(1, ch);
-      const std::string key = console.Inkey();
-      if (key == kEscKey) {
+      const std::string pressed = console.Inkey();
+      if (pressed == key::kEsc) {
         return false;
       }
-      if (!key.empty()) {
+      if (!pressed.empty()) {
         console.WaitKey();  // whatever comes next, Esc too, only resumes
       }
       p.SendChar(keyChar);
