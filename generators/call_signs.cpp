@@ -7,14 +7,21 @@
 #include "engine/timing.h"
 #include "generators/generator_kit.h"
 #include "generators/prefix_table.h"
-#include "shell/error_handler.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
 namespace {
 
 constexpr char kWorkingName[] = "untitled.cal";
-constexpr char kNamePrompt[] = "filename <untitled.cal>";
+constexpr NameQuestion kNameQuestion{
+    .window =
+        WindowSpec{.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides},
+    .row = 12,
+    .col = 21,
+    .colours = kYellowOnRed,
+    .prompt = "filename <untitled.cal>",
+    .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus 'Swarmcall' call generator - press key to start";
 constexpr char kStatusHead[] = "Swarmcall - press key to stop      MODES ON:";
 constexpr char kFrequencyQuestion[] = "Enable Random Frequency<y/N>?";
@@ -206,19 +213,7 @@ void RunCallSigns(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
     p.files.Close(kRecordingFile);
-    p.SweepUp();
-    WindowGuard name_box(
-        p.windows,
-        WindowSpec{.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides});
-    console.Locate(12, 21);
-    console.Color(kYellowOnRed);
-    console.Print(kNamePrompt);
-    const std::string new_name = console.LineInput("");
-    if (!new_name.empty()) {
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
-    p.SweepDown();
-    name_box.Remove();
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.Color(kWhiteOnBlue);
   title.Remove();

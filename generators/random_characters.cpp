@@ -5,15 +5,24 @@
 
 #include "engine/code_table.h"
 #include "generators/generator_kit.h"
-#include "shell/error_handler.h"
 #include "shell/number_text.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
 namespace {
 
 constexpr char kWorkingName[] = "untitled.rc";
-constexpr char kNamePrompt[] = "filename <untitled.rc>";
+constexpr NameQuestion kNameQuestion{
+    .window =
+        WindowSpec{
+            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
+    .row = 13,
+    .col = 22,
+    .colours = kYellowOnRed,
+    .prompt = "filename <untitled.rc>",
+    .afterAnswer = kWhiteOnBlue,
+    .removeBeforeSweep = true};
 constexpr char kTitle[] = "Tonelark 3.01 - random code - press key to begin";
 constexpr char kStatusHead[] = "Tonelark 3.01 - random code - press key to exit ";
 constexpr int kGroupSize = 5;
@@ -97,21 +106,7 @@ void RunRandomCharacters(Program& p) {
     // the sending stopped.
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
-    p.SweepUp();
-    WindowGuard name_box(
-        p.windows,
-        WindowSpec{
-            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
-    console.Color(kYellowOnRed);
-    console.Locate(13, 22);
-    const std::string new_name = console.LineInput(kNamePrompt);
-    name_box.Remove();
-    p.SweepDown();
-    p.files.Close(kRecordingFile);
-    if (!new_name.empty()) {
-      console.Color(kWhiteOnBlue);
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
   console.Color(kWhiteOnBlue);

@@ -4,8 +4,8 @@
 
 #include "generators/generator_kit.h"
 #include "generators/word_list.h"
-#include "shell/error_handler.h"
 #include "shell/number_text.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
@@ -15,7 +15,14 @@ namespace {
 // names without regard to case, so both are the same file.
 constexpr char kCreatedName[] = "UNTITLED.WRD";
 constexpr char kWorkingName[] = "untitled.wrd";
-constexpr char kNamePrompt[] = "Filename <untitled.wrd>";
+constexpr NameQuestion kNameQuestion{
+    .window =
+        WindowSpec{.row = 10, .col = 19, .width = 41, .colours = kWhiteOnMagenta, .border = kBorderDouble},
+    .row = 11,
+    .col = 21,
+    .colours = kWhiteOnBlue,
+    .prompt = "Filename <untitled.wrd>",
+    .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus Random Word Generator <press key to start> ";
 constexpr char kStatusHead[] = "Random Word Generator <press key to exit>  speed:";
 // A new screen line starts before a word once this many characters are taken.
@@ -90,18 +97,7 @@ void RunRandomWords(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     p.files.Close(kRecordingFile);
     line_text.clear();
-    p.SweepUp();
-    WindowGuard name_box(
-        p.windows,
-        WindowSpec{.row = 10, .col = 19, .width = 41, .colours = kWhiteOnMagenta, .border = kBorderDouble});
-    console.Locate(11, 21);
-    console.Print(kNamePrompt);  // in the colours in force, white on blue
-    const std::string new_name = console.LineInput("");
-    p.SweepDown();
-    if (!new_name.empty()) {
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
-    name_box.Remove();
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
   title.Remove();

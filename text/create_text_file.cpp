@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/upper_case.h"
-#include "shell/error_handler.h"
 #include "shell/program.h"
+#include "shell/working_file_name.h"
 #include "text/file_text.h"
 
 namespace tonelark {
@@ -16,6 +16,15 @@ constexpr char kTitle[] = "Enter text - enter <CTRL-X> on a blank line when comp
 constexpr char kEndText[] = "\x18";      // Ctrl-X alone on a line
 constexpr char kAbandonText[] = "\x19";  // Ctrl-Y alone on a line
 constexpr char kExtension[] = ".CWT";
+constexpr NameQuestion kNameQuestion{
+    .window =
+        WindowSpec{
+            .row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
+    .row = 12,
+    .col = 21,
+    .colours = kYellowOnRed,
+    .prompt = kTextNamePrompt,
+    .afterAnswer = kYellowOnRed};
 
 }  // namespace
 
@@ -43,29 +52,12 @@ void RunCreateTextFile(Program& p) {
     p.files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
   }
 
-  // Asked again for as long as the names typed are taken.
-  for (;;) {
-    p.files.Close(kWorkingFileNumber);
-    p.SweepUp();
-    WindowGuard name_window(
-        p.windows,
-        WindowSpec{
-            .row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
-    console.Locate(12, 21);
-    console.Color(kYellowOnRed);
-    const std::string typed = console.LineInput(kTextNamePrompt);
-    if (!typed.empty() &&
-        RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension))) ==
-            RenameResult::kNameTaken) {
-      name_window.Remove();
-      continue;
-    }
-    console.ViewPrintReset();
-    p.SweepDown();
-    name_window.Remove();
-    title_bar.Remove();
-    return;
-  }
+  p.files.Close(kWorkingFileNumber);
+  NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile, [](const std::string& typed) {
+    return TypedTextToFileText(UpperCase(typed + kExtension));
+  });
+  console.ViewPrintReset();
+  title_bar.Remove();
 }
 
 }  // namespace tonelark
