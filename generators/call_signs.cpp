@@ -15,11 +15,7 @@ namespace {
 
 constexpr char kWorkingName[] = "untitled.cal";
 constexpr NameQuestion kNameQuestion{
-    .window =
-        WindowSpec{.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides},
-    .row = 12,
-    .col = 21,
-    .colours = kYellowOnRed,
+    .window = {.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides},
     .prompt = "filename <untitled.cal>",
     .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus 'Swarmcall' call generator - press key to start";

@@ -14,12 +14,7 @@ namespace {
 
 constexpr char kWorkingName[] = "untitled.rc";
 constexpr NameQuestion kNameQuestion{
-    .window =
-        WindowSpec{
-            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
-    .row = 13,
-    .col = 22,
-    .colours = kYellowOnRed,
+    .window = {.row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
     .prompt = "filename <untitled.rc>",
     .afterAnswer = kWhiteOnBlue,
     .removeBeforeSweep = true};

@@ -15,14 +15,14 @@ namespace {
 // names without regard to case, so both are the same file.
 constexpr char kCreatedName[] = "UNTITLED.WRD";
 constexpr char kWorkingName[] = "untitled.wrd";
-constexpr NameQuestion kNameQuestion{
-    .window =
-        WindowSpec{.row = 10, .col = 19, .width = 41, .colours = kWhiteOnMagenta, .border = kBorderDouble},
-    .row = 11,
-    .col = 21,
-    .colours = kWhiteOnBlue,
-    .prompt = "Filename <untitled.wrd>",
-    .afterAnswer = kWhiteOnBlue};
+constexpr NameQuestion kNameQuestion{.window = {.row = 10,
+                                                .col = 19,
+                                                .width = 41,
+                                                .colours = {Colour::kWhite, Colour::kMagenta},
+                                                .border = kBorderDouble},
+                                     .prompt = "Filename <untitled.wrd>",
+                                     .colours = kWhiteOnBlue,
+                                     .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus Random Word Generator <press key to start> ";
 constexpr char kStatusHead[] = "Random Word Generator <press key to exit>  speed:";
 // A new screen line starts before a word once this many characters are taken.

@@ -44,20 +44,12 @@ constexpr std::uint8_t TextAttr(Colours colours) {
                                    static_cast<int>(colours.fg));
 }
 
-// The pairs the program uses, named foreground first.
+// The pairs most screens use, named foreground first; a mode names the
+// others it uses where it uses them.
 inline constexpr Colours kYellowOnBlack{Colour::kYellow, Colour::kBlack};
 inline constexpr Colours kYellowOnBlue{Colour::kYellow, Colour::kBlue};
-inline constexpr Colours kYellowOnGreen{Colour::kYellow, Colour::kGreen};
 inline constexpr Colours kYellowOnRed{Colour::kYellow, Colour::kRed};
-inline constexpr Colours kYellowOnMagenta{Colour::kYellow, Colour::kMagenta};
 inline constexpr Colours kWhiteOnBlack{Colour::kWhite, Colour::kBlack};
 inline constexpr Colours kWhiteOnBlue{Colour::kWhite, Colour::kBlue};
-inline constexpr Colours kWhiteOnRed{Colour::kWhite, Colour::kRed};
-inline constexpr Colours kWhiteOnMagenta{Colour::kWhite, Colour::kMagenta};
-inline constexpr Colours kLightCyanOnBlack{Colour::kLightCyan, Colour::kBlack};
-inline constexpr Colours kLightGreenOnBlack{Colour::kLightGreen, Colour::kBlack};
-inline constexpr Colours kLightMagentaOnBlack{Colour::kLightMagenta, Colour::kBlack};
-inline constexpr Colours kDarkGreyOnBlack{Colour::kDarkGrey, Colour::kBlack};
-inline constexpr Colours kBlinkingLightBlueOnBlack{Colour::kLightBlue, Colour::kBlack, true};
 
 }  // namespace tonelark

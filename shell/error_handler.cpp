@@ -27,7 +27,7 @@ void ShowMessage(Program& p, const MessageWindow& w, const std::string& text) {
   WindowGuard window(p.windows, WindowSpec{.row = w.row,
                                            .col = w.col,
                                            .width = w.width,
-                                           .colours = kYellowOnMagenta,
+                                           .colours = {Colour::kYellow, Colour::kMagenta},
                                            .border = kBorderDoubleTopBottom});
   p.windows.WindowPrint(1, text);
   p.console.WaitSecondsOrKey(kMessageSeconds);

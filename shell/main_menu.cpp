@@ -59,7 +59,7 @@ void ClearToMenuColours(Program& p) {
 void Farewell(Program& p) {
   Console& console = p.console;
   console.Cls();
-  console.Color(kYellowOnGreen);
+  console.Color(Colours{Colour::kYellow, Colour::kGreen});
   console.Cls();
   console.PrintLine();
   p.SweepUp();

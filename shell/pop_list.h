@@ -41,7 +41,7 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
 // are the menus' white and light cyan on black.
 struct ListStyle {
   Colours items = kWhiteOnBlack;
-  Colours title = kLightCyanOnBlack;
+  Colours title{Colour::kLightCyan, Colour::kBlack};
   bool shadow = true;
 };
 

@@ -14,12 +14,16 @@ constexpr int kTitleFile = 2;
 constexpr char kTagline[] = "THE Premier Morse Code Trainer";
 constexpr char kVersion[] = "V E R S I O N   3 . 0 1";
 constexpr double kTitlePauseSeconds = 1;
+constexpr Colours kPictureColours{Colour::kLightGreen, Colour::kBlack};
+constexpr Colours kTaglineColours{Colour::kLightBlue, Colour::kBlack, true};
+constexpr Colours kVersionColours{Colour::kLightMagenta, Colour::kBlack};
+constexpr Colours kNoticeColours{Colour::kDarkGrey, Colour::kBlack};
 
 // Prints the title picture from TONELARK.SCR in light green on black.
 void PrintTitlePicture(Program& p) {
   p.files.OpenInput(kTitleFile, kTitleFileName);
   while (!p.files.Eof(kTitleFile)) {
-    p.console.Color(kLightGreenOnBlack);
+    p.console.Color(kPictureColours);
     p.console.PrintLine(FileTextToCp437(p.files.LineInput(kTitleFile)));
   }
 }
@@ -42,16 +46,16 @@ void StartUp(Program& p) {
   }
 
   console.Locate(13, 5);
-  console.Color(kBlinkingLightBlueOnBlack);
+  console.Color(kTaglineColours);
   console.PrintLine(kTagline);
   console.Locate(16, 53);
-  console.Color(kLightMagentaOnBlack);
+  console.Color(kVersionColours);
   console.PrintLine(kVersion);
   p.files.Close(kTitleFile);
   if (!p.soundNotice.empty()) {
     // Once, unobtrusively, at the foot of the title screen.
     console.Locate(25, 1);
-    console.Color(kDarkGreyOnBlack);
+    console.Color(kNoticeColours);
     console.Print(p.soundNotice.substr(0, Screen::kCols - 1));
   }
 

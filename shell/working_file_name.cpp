@@ -10,8 +10,8 @@ void NameWorkingFile(Program& p, const NameQuestion& question, int number, const
   for (;;) {
     p.SweepUp();
     WindowGuard window(p.windows, question.window);
-    p.console.Locate(question.row, question.col);
-    p.console.Color(question.colours);
+    p.console.Locate(question.window.row + 1, question.window.col + 2);
+    p.console.Color(question.colours.value_or(question.window.colours));
     const std::string typed = p.console.LineInput(question.prompt);
     p.console.Color(question.afterAnswer);
     if (question.removeBeforeSweep) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,16 +15,14 @@ namespace tonelark {
 
 struct Program;
 
-// How a mode asks: its window, where the prompt starts, the prompt's colours
-// (those of the typed name too) and its text, which "? " follows; and the
-// colours the mode goes on in once the answer is in, which a taken name's
-// notice clears the screen in.
+// How a mode asks: its window, with the prompt one row down and two columns
+// in; the prompt's text, which "? " follows; its colours (those of the typed
+// name too), the window's unless given; and the colours the mode goes on in
+// once the answer is in, which a taken name's notice clears the screen in.
 struct NameQuestion {
   WindowSpec window;
-  int row = 0;
-  int col = 0;
-  Colours colours;
   std::string_view prompt;
+  std::optional<Colours> colours = std::nullopt;
   Colours afterAnswer;
   // The window goes before the closing sweep and the rename, rather than
   // staying up through both.

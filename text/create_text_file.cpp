@@ -17,12 +17,7 @@ constexpr char kEndText[] = "\x18";      // Ctrl-X alone on a line
 constexpr char kAbandonText[] = "\x19";  // Ctrl-Y alone on a line
 constexpr char kExtension[] = ".CWT";
 constexpr NameQuestion kNameQuestion{
-    .window =
-        WindowSpec{
-            .row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
-    .row = 12,
-    .col = 21,
-    .colours = kYellowOnRed,
+    .window = {.row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
     .prompt = kTextNamePrompt,
     .afterAnswer = kYellowOnRed};
 

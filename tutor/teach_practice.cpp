@@ -51,6 +51,14 @@ StepEnd KeyNineTimes(Program& p, std::string_view keyChar) {
   return StepEnd::kCompleted;
 }
 
+// One character of the pair: its prompt, its explanation, nine keyings.
+StepEnd TeachChar(Program& p, std::string_view prompt, const LessonChar& lessonChar, int position) {
+  p.console.LineInput(prompt);
+  p.console.PrintLine();
+  Explain(p, lessonChar, position);
+  return KeyNineTimes(p, lessonChar.keyChar);
+}
+
 }  // namespace
 
 StepEnd TeachPair(Program& p, const LessonPair& pair) {
@@ -58,20 +66,14 @@ StepEnd TeachPair(Program& p, const LessonPair& pair) {
   for (;;) {
     console.Color(kWhiteOnBlue);
     console.PrintLine();
-    console.LineInput("PRESS ENTER TO BEGIN -- press <ESC> for menu");
-    console.PrintLine();
-    Explain(p, pair.first, 1);
-    if (KeyNineTimes(p, pair.first.keyChar) == StepEnd::kEsc) {
+    if (TeachChar(p, "PRESS ENTER TO BEGIN -- press <ESC> for menu", pair.first, 1) == StepEnd::kEsc) {
       return StepEnd::kEsc;
     }
     console.PrintLine();
     Pause(p, kPauseSeconds);
     console.PrintLine();
 
-    console.LineInput("PRESS ENTER TO BEGIN");
-    console.PrintLine();
-    Explain(p, pair.second, 2);
-    if (KeyNineTimes(p, pair.second.keyChar) == StepEnd::kEsc) {
+    if (TeachChar(p, "PRESS ENTER TO BEGIN", pair.second, 2) == StepEnd::kEsc) {
       return StepEnd::kEsc;
     }
     console.PrintLine();

@@ -69,7 +69,7 @@ TEST_F(MainMenuTest, EscGivesTheTickAndTheSameListWithoutSweepingUp) {
 TEST_F(MainMenuTest, ReturningFromAModeSweepsUpClearsAndClosesFiles) {
   program->modes[1] = [](Program& p) {
     p.files.OpenOutput(3, "left.txt");
-    p.console.Color(kWhiteOnRed);
+    p.console.Color(Colours{Colour::kWhite, Colour::kRed});
     p.console.Cls();
   };
   keys.Answer(kEnter);

@@ -48,7 +48,7 @@ TEST_F(ConsoleTest, FullLineThenLineEndGivesNoEmptyLine) {
 TEST_F(ConsoleTest, ClsBlanksTheRegionInTheBackgroundColour) {
   console.Print("keep");
   console.ViewPrint(3, 5);
-  console.Color(kWhiteOnRed);
+  console.Color(Colours{Colour::kWhite, Colour::kRed});
   console.Print("gone");
   console.Cls();
   EXPECT_EQ(Row(1), "keep");
@@ -60,11 +60,11 @@ TEST_F(ConsoleTest, ClsBlanksTheRegionInTheBackgroundColour) {
 }
 
 TEST_F(ConsoleTest, ColoursAndBlink) {
-  console.Color(kBlinkingLightBlueOnBlack);
+  console.Color(Colours{Colour::kLightBlue, Colour::kBlack, true});
   EXPECT_EQ(console.attr(), 0x89);
   console.Color(kYellowOnRed);
   EXPECT_EQ(console.attr(), 0x4E);
-  console.Color(kDarkGreyOnBlack);
+  console.Color(Colours{Colour::kDarkGrey, Colour::kBlack});
   EXPECT_EQ(console.attr(), 0x08) << "the console keeps dark grey";
   EXPECT_THROW(console.Color(Colours{Colour::kBlue, Colour::kDarkGrey}), BasicError);
   EXPECT_EQ(console.attr(), 0x08) << "a refused background changes nothing";
