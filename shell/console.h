@@ -23,7 +23,6 @@ class Console {
   // The colours later text and clearing take. Raises error 5 for a bright
   // background.
   void Color(Colours colours);
-  Colours colours() const { return colours_; }
   // The PC attribute byte of the colours in force.
   std::uint8_t attr() const;
 
