@@ -138,7 +138,7 @@ class WindowKit {
 class WindowGuard {
  public:
   WindowGuard(WindowKit& kit, const WindowSpec& spec);
-  ~WindowGuard();
+  ~WindowGuard();  // NOLINT(bugprone-exception-escape): see the definition
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;
 
