@@ -36,7 +36,11 @@ int Send(const SendOptions& options) {
     }
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
-  TextKeyer keyer(*speaker, KeyingFor(settings), EchoNow);
+  bool mid_line = false;  // so a stop ends a line the echo has begun
+  TextKeyer keyer(*speaker, KeyingFor(settings), [&mid_line](std::string_view text) {
+    EchoNow(text);
+    mid_line = text.empty() ? mid_line : text.back() != '\n';
+  });
   int stop_signal = 0;
   try {
     std::string line;
@@ -53,7 +57,9 @@ int Send(const SendOptions& options) {
   }
   speaker.reset();  // the last character's sound plays out
   if (stop_signal != 0) {
-    EchoNow("\n");
+    if (mid_line) {
+      EchoNow("\n");
+    }
     DieBy(stop_signal);
   }
   return kExitOk;
