@@ -55,7 +55,7 @@ int Send(const SendOptions& options) {
   if (stop_signal != 0) {
     speaker->Tone(0, 0);  // at once, not at the end of the character
   }
-  speaker.reset();  // the last character's sound plays out
+  speaker.reset();  // closes the device once the sound has ended or been cut
   if (stop_signal != 0) {
     if (mid_line) {
       EchoNow("\n");

@@ -4,15 +4,17 @@
 # program opens) to it, and records the sink's monitor twice: while the real
 # Speaker keys a known text, and while tonelark send keys the same text read
 # from a pipe. Each recording is checked tone by tone, and the sound
-# libraries must have printed nothing. Uses nothing of the machine's own
+# libraries must have printed nothing. Last, Ctrl-C part way through a dah
+# of send's must cut that dah short. Uses nothing of the machine's own
 # audio. Exit status 77 (skipped) only when the server, its tools or ALSA's
 # plugin for it are not installed.
 #
-#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK
+#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST
 set -uo pipefail
 keyer=$1
 check=$2
 tonelark=$3
+tone_list=$4
 
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20
 readonly text="PARIS CQ 73"
@@ -91,6 +93,47 @@ echo "--- tonelark send from a pipe"
 record_and_check send env -u TONELARK_SOUND bash -c \
   'cd "$1" && { sleep 4; printf "%s\n" "$2"; } | "$3" send --wpm "$4" --hz "$5"' \
   send_from_pipe "$work" "$text" "$tonelark" "$speed_wpm" "$tone_hz" || status=1
+
+# Ctrl-C a little after send has echoed the first T, at 5 wpm, whose dah
+# lasts 0.47 s: the recording holds that one tone, cut short, and send
+# ends by the signal with its echo's line ended.
+echo "--- Ctrl-C during a dah of tonelark send"
+stop_after_s=0.15 slow_wpm=5 full_dah_s=0.47
+stop_check() {
+  start_recorder "$work/stop.f32" || { echo "FAIL: no recording for the stop"; return 1; }
+  mkfifo "$work/stop.fifo"
+  (cd "$work" && exec env -u TONELARK_SOUND "$tonelark" send --wpm "$slow_wpm" --hz "$tone_hz" \
+     < "$work/stop.fifo" > "$work/stop.out" 2> "$work/stop.err") &
+  local send_pid=$!
+  { sleep 4; printf 'TTTT\n'; sleep 30; } > "$work/stop.fifo" &
+  local writer_pid=$!
+  for _ in $(seq 1 1000); do
+    [ -s "$work/stop.out" ] && break
+    sleep 0.01
+  done
+  sleep "$stop_after_s"
+  kill -INT "$send_pid"
+  wait "$send_pid"
+  local send_status=$?
+  stop_pid "$writer_pid"
+  sleep 0.3
+  stop_recorder
+
+  local status=0
+  [ "$send_status" -eq 130 ] || { echo "FAIL: send ended with status $send_status, not 130"; status=1; }
+  [ ! -s "$work/stop.err" ] || { echo "FAIL: send's stderr:"; head -n 5 "$work/stop.err"; status=1; }
+  printf 'T\n' | cmp -s - "$work/stop.out" || { echo "FAIL: send's stdout: $(od -c "$work/stop.out" | head -3)"; status=1; }
+  "$tone_list" "$work/stop.f32" "$rate_hz" "$tone_hz" > "$work/stop.tones" || status=1
+  awk -v full="$full_dah_s" '
+    { n++; length_s = $2 - $1 }
+    END {
+      if (n != 1) { printf "FAIL: %d tones heard, not 1\n", n; exit 1 }
+      printf "the dah stopped after %.1f ms of its %.0f\n", length_s * 1000, full * 1000
+      if (length_s < 0.05 || length_s > full - 0.1) { print "FAIL: the dah was not cut short"; exit 1 }
+    }' "$work/stop.tones" || status=1
+  return "$status"
+}
+stop_check || status=1
 
 awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "took %.1f s\n", to - from }'
 [ "$status" -eq 0 ] || fail "the real sound path does not sound as keyed"
