@@ -72,13 +72,12 @@ Settings InstallationSettings() {
   return Settings{};
 }
 
-Keying ResolveKeying(const KeyingOptions& options) {
-  Keying keying;
-  keying.settings = InstallationSettings();
+Settings ResolveSettings(const KeyingOptions& options) {
+  Settings s = InstallationSettings();
   try {
     PosixDisk disk(".");
     FileTable files(disk);
-    keying.settings = LoadSettings(files);
+    s = LoadSettings(files);
   } catch (const BasicError& e) {
     if (e.code() != kFileNotFound) {
       throw CommandFailure(std::string(kSettingsFileName) + ": " + e.what());
@@ -86,14 +85,11 @@ Keying ResolveKeying(const KeyingOptions& options) {
   } catch (const SettingsFileError& e) {
     throw CommandFailure(e.what());
   }
-  Settings& s = keying.settings;
   s.speedWpm = options.wpm.value_or(s.speedWpm);
   s.toneHz = options.hz.value_or(s.toneHz);
   s.spacing = options.spacing.value_or(s.spacing);
   s.charGapFactor = options.gapFactor.value_or(s.charGapFactor);
-  keying.timing.ditTicks = DitTicksForSpeed(s.speedWpm);
-  keying.timing.spacingFactor = s.spacing / 10;
-  return keying;
+  return s;
 }
 
 }  // namespace tonelark

@@ -20,12 +20,6 @@ struct KeyingOptions {
   std::optional<float> gapFactor;
 };
 
-// The settings and timing to key with, as the trainer would derive them.
-struct Keying {
-  Settings settings;
-  Timing timing;
-};
-
 // Accepted ranges, inclusive: those of the default-parameters dialog; the
 // gap factor, which has no editor there, from 0 (no character gap) to 100.
 struct OptionRange {
@@ -46,10 +40,10 @@ CLI::Validator NumberIn(OptionRange range);
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 
 // The settings in force (DEFAULT.VAL here, else the installation's values),
-// with the options given put over them, and the timing derived from them.
+// with the options given put over them; KeyingFor derives the timing.
 // Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
 // be read as settings.
-Keying ResolveKeying(const KeyingOptions& options);
+Settings ResolveSettings(const KeyingOptions& options);
 
 // The settings of a new installation's DEFAULT.VAL.
 Settings InstallationSettings();

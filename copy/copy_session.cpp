@@ -256,7 +256,7 @@ CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput
     }
     if (i < group.size()) {
       const std::optional<int> entry = p_.tables.FindCode(std::string_view(&group[i], 1));
-      p_.keyer.SendCode(*entry, std::string());  // no echo: the learner copies by ear
+      p_.keyer.SendCode(*entry, "", p_.keying());  // no echo: the learner copies by ear
     }
   }
   return Outcome::kGoOn;
@@ -463,7 +463,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
     const int next = NextKochLevel(session);
     std::string text = "Koch level " + std::to_string(koch_level_) + ": ";
     if (next > koch_level_) {
-      text += "90 % or better - the next session adds " + p_.tables.learnOrder(next) + ".";
+      text += "90 % or better - the next session adds " + std::string(p_.tables.learnOrder(next)) + ".";
     } else if (!session.completed()) {
       text += "ended early - the next session keeps these characters.";
     } else if (koch_level_ == kMaxKochLevel) {
@@ -499,13 +499,6 @@ void CopySession::ShowSummary() {
 }
 
 }  // namespace
-
-void SetUpKeying(Program& p, const Settings& settings) {
-  p.settings = settings;
-  p.timing.spacingFactor = settings.spacing / 10;
-  p.timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
-  p.tables.Build();
-}
 
 void RunCopySession(Program& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
 

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "copy/char_set.h"
-#include "engine/settings.h"
 
 namespace tonelark {
 
@@ -27,11 +26,8 @@ struct CopySetup {
   std::string startedAt;       // the session's start time as the history records it
 };
 
-// Builds the code tables and takes the keying settings and their timing, as
-// start-up does for the trainer, without its screens or calibration.
-void SetUpKeying(Program& p, const Settings& settings);
-
-// Runs one session. REQUIRES: SetUpKeying; 1 <= groupSize <= kMaxGroupSize.
+// Runs one session, keyed at p.settings. REQUIRES: 1 <= groupSize <=
+// kMaxGroupSize.
 void RunCopySession(Program& p, const CopySetup& setup);
 
 inline constexpr int kMaxGroupSize = 10;

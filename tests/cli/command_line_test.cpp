@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/command_run.h"
-#include "tests/support/temp_folder.h"
+#include "harness/temp_folder.h"
 
 namespace tonelark {
 namespace {

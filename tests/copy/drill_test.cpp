@@ -67,13 +67,8 @@ TEST(KochStepTest, GrowsByOneAfterACompletedSessionOfNinetyPerCent) {
   EXPECT_EQ(KochLevelFromHistory(history), 8) << "the latest Koch session counts";
 }
 
-class CharSetTest : public ::testing::Test {
- protected:
-  CharSetTest() { tables.Build(); }
-  CodeTables tables;
-};
-
-TEST_F(CharSetTest, NamedCharactersAndKochSets) {
+TEST(CharSetTest, NamedCharactersAndKochSets) {
+  const CodeTables tables;
   const auto set = ParseCharSet(tables, "eish5E/");
   ASSERT_TRUE(std::holds_alternative<CharSet>(set));
   EXPECT_EQ(std::get<CharSet>(set), "EISH5/");

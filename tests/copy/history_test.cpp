@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "harness/temp_folder.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/sim/faulty_disk.h"
-#include "tests/support/temp_folder.h"
 
 namespace tonelark {
 namespace {

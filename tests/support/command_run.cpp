@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tests/support/temp_folder.h"
+#include "harness/temp_folder.h"
 
 namespace tonelark {
 
