@@ -29,6 +29,7 @@ constexpr char kMissingGlyph = '_';
 constexpr char kPressAKey[] = "Press a key";
 constexpr double kPauseBetweenGroupsSeconds = 1;
 constexpr std::size_t kConfusionsShown = 5;
+constexpr double kGapLeadSeconds = 0.01;
 
 // The sheet: rows 4 to 25 under the title bar, each line of groups taking
 // the sent row, the answer row and a blank.
@@ -87,6 +88,8 @@ class CopySession {
   // Keys the group, feeding the keys typed meanwhile to the answer (or
   // keeping them for what follows). Stops at once on Esc.
   Outcome KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat);
+  // Feeds the keys typed until the clock reaches `until` to the answer.
+  Outcome TakeKeysUntil(double until, AnswerInput& answer, bool& repeat);
   Outcome Handle(const std::string& key, AnswerInput& answer, bool& repeat);
   Outcome PauseAfter(const std::string& group);
   void PlaceGroup(int number);
@@ -247,18 +250,32 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
 }
 
 CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
+  const Keying keying = p_.keying();
+  const double gap_seconds =
+      keying.ditTicks * keying.spacingFactor * 3.0 * keying.charGapFactor / Speaker::kTicksPerSecond;
+  for (char sign : group) {
+    const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
+    p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    // The keyer returns as the character gap begins: keys typed during the
+    // gap show at once, those typed while the elements sound right after.
+    // The wait ends a little early so the next character is queued before
+    // the gap runs out and the rhythm stays exact.
+    if (TakeKeysUntil(p_.pc.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
+      return Outcome::kQuit;
+    }
+  }
+  return Outcome::kGoOn;
+}
+
+CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answer, bool& repeat) {
   Console& console = p_.console;
-  for (std::size_t i = 0; i <= group.size(); ++i) {
+  do {
     for (std::string key = console.Inkey(); !key.empty(); key = console.Inkey()) {
       if (Handle(key, answer, repeat) == Outcome::kQuit) {
         return Outcome::kQuit;
       }
     }
-    if (i < group.size()) {
-      const std::optional<int> entry = p_.tables.FindCode(std::string_view(&group[i], 1));
-      p_.keyer.SendCode(*entry, "", p_.keying());  // no echo: the learner copies by ear
-    }
-  }
+  } while (console.WaitSecondsOrKey(until - p_.pc.clock.Now()));
   return Outcome::kGoOn;
 }
 
