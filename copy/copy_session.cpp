@@ -24,6 +24,7 @@ namespace {
 constexpr char kTitleHead[] = "Tonelark 3.01 - copy practice - ";
 constexpr char kBeginText[] = "press a key to begin";
 constexpr char kKeysText[] = " - F2 again - Esc ends";
+constexpr char kSummaryTitle[] = "the session in figures";
 constexpr char kPendingGlyph = '\xFA';  // a middle dot for each character still to come
 constexpr char kMissingGlyph = '_';
 constexpr char kPressAKey[] = "Press a key";
@@ -497,6 +498,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
 }
 
 void CopySession::ShowSummary() {
+  p_.windows.WindowPrint(1, TitleText(kSummaryTitle));
   const std::vector<std::string> lines = SummaryLines();
   const int height = static_cast<int>(lines.size()) + 2;
   const int top = std::max(2, (Screen::kRows - height) / 2 + 1);

@@ -160,6 +160,22 @@ TEST_F(CopySessionTest, TypingWhileTheGroupSoundsShowsAtOnce) {
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=1/1 E=10/10");
 }
 
+TEST_F(CopySessionTest, AFullSheetMovesUpALineOfGroups) {
+  setup.chars = "E";
+  setup.groupSize = 10;
+  setup.groups = 43;  // six groups a line: the eighth line scrolls the sheet
+  std::string answers = " ";
+  for (int group = 1; group <= setup.groups; ++group) {
+    answers += group <= 6 ? "E\r" : group <= 12 ? "EE\r" : "\r";
+  }
+  keys.Answer(answers);
+  RunSession();
+  EXPECT_EQ(Cells(kAnswerRow, kFirstCol, 22), "EE________  EE________") << "the second line now first";
+  EXPECT_EQ(Cells(23, kFirstCol, 10), "EEEEEEEEEE") << "the last group on the sheet's last line";
+  EXPECT_EQ(Row(24), " __________");
+  EXPECT_TRUE(Shows("Copy practice: 43 of 43 groups, 18 of 430 characters right (4 %)")) << SummaryDump();
+}
+
 TEST_F(CopySessionTest, F2KeysTheGroupAgain) {
   setup.chars = "E";
   setup.groups = 1;
