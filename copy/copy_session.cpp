@@ -252,8 +252,7 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
 
 CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
   const Keying keying = p_.keying();
-  const double gap_seconds =
-      keying.ditTicks * keying.spacingFactor * 3.0 * keying.charGapFactor / Speaker::kTicksPerSecond;
+  const double gap_seconds = CharacterGapTicks(keying) / Speaker::kTicksPerSecond;
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
     p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
