@@ -160,6 +160,17 @@ TEST_F(CopySessionTest, TypingWhileTheGroupSoundsShowsAtOnce) {
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=1/1 E=10/10");
 }
 
+TEST_F(CopySessionTest, KeysTypedPastAGroupBeginTheNextAnswer) {
+  setup.chars = "E";
+  setup.groups = 2;
+  keys.Answer(" ");
+  keys.TypeAt(0.5, "EEEEEEEIE");  // all at once, while the first group sounds
+  keys.Answer("E");
+  RunSession();
+  EXPECT_EQ(Cells(kAnswerRow, GroupCol(1), 12), "EEEEE  EEIEE") << ScreenDump();
+  EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=2/2 E=9/10");
+}
+
 TEST_F(CopySessionTest, AFullSheetMovesUpALineOfGroups) {
   setup.chars = "E";
   setup.groupSize = 10;
@@ -196,6 +207,22 @@ TEST_F(CopySessionTest, EscPartWayEndsWithTheGroupsDone) {
   RunSession();
   EXPECT_EQ(DitsKeyed(), 10) << "the third group is never keyed";
   EXPECT_TRUE(Shows("Copy practice: 1 of 3 groups, 5 of 5 characters right (100 %)")) << SummaryDump();
+  EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=1/3 E=5/5");
+}
+
+TEST_F(CopySessionTest, EscWhileAGroupSoundsStopsItAtOnce) {
+  setup.chars = "E";
+  setup.groups = 3;
+  keys.Answer(" EEEEE");
+  keys.TypeAt(2.8, key::kEsc);  // the second group sounds from about 2.4 s
+  RunSession();
+  EXPECT_GT(DitsKeyed(), 5);
+  EXPECT_LT(DitsKeyed(), 10) << "the second group is cut short";
+  for (const ToneEvent& e : speaker.timeline()) {
+    if (!IsSweepTone(e)) {
+      EXPECT_LE(e.end_s(), 2.8 + 0.06) << "keyed at " << e.start_s << " and sounding on after Esc";
+    }
+  }
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=1/3 E=5/5");
 }
 
