@@ -431,7 +431,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
                   std::to_string(total.sent) + " characters right (" + std::to_string(Percent(total)) +
                   " %)");
   lines.emplace_back();
-  // Four columns of "E   12/12  100 %", in the order of the set.
+  // Four columns of "E   12/12   100 %" two blanks apart, in the order of
+  // the set: 74 characters, the window's width inside its margins.
   std::string row;
   int in_row = 0;
   for (char sign : chars_) {
@@ -440,8 +441,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
       continue;
     }
     char cell[40];
-    std::snprintf(cell, sizeof cell, "%c %4d/%-4d %3d %%   ", sign, found->second.right, found->second.sent,
-                  Percent(found->second));
+    std::snprintf(cell, sizeof cell, "%s%c %4d/%-4d %3d %%", in_row == 0 ? "" : "  ", sign,
+                  found->second.right, found->second.sent, Percent(found->second));
     row += cell;
     if (++in_row == 4) {
       lines.push_back(row);
@@ -459,7 +460,9 @@ std::vector<std::string> CopySession::SummaryLines() const {
   if (confused.empty()) {
     lines.push_back("No character was taken for another.");
   } else {
-    std::string text = "Most confused (sent as typed):";
+    // The pairs on a line of their own, so five of them fit the window.
+    lines.emplace_back("Most confused (sent as typed):");
+    std::string text;
     for (const Confusion& c : confused) {
       text += "  ";
       text += c.sent;

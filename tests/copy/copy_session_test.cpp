@@ -131,9 +131,30 @@ TEST_F(CopySessionTest, WrongAndMissingCharactersAreMarkedRed) {
   EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 4), kRedOnBlue);
   EXPECT_TRUE(Shows("7 of 10 characters right (70 %)")) << SummaryDump();
   EXPECT_TRUE(Shows("E    7/10    70 %"));
-  EXPECT_TRUE(Shows("Most confused (sent as typed):  E as I 1x"));
+  EXPECT_TRUE(Shows("Most confused (sent as typed):"));
+  EXPECT_TRUE(Shows("  E as I 1x  "));
   EXPECT_TRUE(Shows("Copy speed: 14 wpm (keyed at 20 wpm)"));
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=2/2 E=7/10");
+}
+
+TEST_F(CopySessionTest, TheMostConfusedPairsFitTheSummary) {
+  setup.chars = "E";
+  setup.groups = 1;
+  setup.groupSize = 10;
+  keys.Answer(" ABCDEFGHIJ");
+  RunSession();
+  EXPECT_TRUE(Shows("║   E as A 1x  E as B 1x  E as C 1x  E as D 1x  E as F 1x   ")) << SummaryDump();
+}
+
+TEST_F(CopySessionTest, ManyCharactersFitTheSummary) {
+  setup.chars = "ETIMNASO";
+  setup.groups = 1;
+  setup.groupSize = 10;
+  keys.Answer(" ABCDEFGHIJ");
+  RunSession();
+  EXPECT_TRUE(Shows("║ T    0/1      0 %  I    0/2      0 %  M    0/4      0 %  S    0/2      0 % ║"))
+      << SummaryDump();
+  EXPECT_TRUE(Shows("║ O    0/1      0 %    "));
 }
 
 TEST_F(CopySessionTest, TypingWhileTheGroupSoundsShowsAtOnce) {
