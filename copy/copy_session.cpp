@@ -30,6 +30,8 @@ constexpr char kMissingGlyph = '_';
 constexpr char kPressAKey[] = "Press a key";
 constexpr double kPauseBetweenGroupsSeconds = 1;
 constexpr std::size_t kConfusionsShown = 5;
+// The summary's lines start two columns inside its frame and end one short of it.
+constexpr std::size_t kSummaryTextWidth = 74;
 constexpr double kGapLeadSeconds = 0.01;
 
 // The sheet: rows 4 to 25 under the title bar, each line of groups taking
@@ -113,6 +115,7 @@ class CopySession {
   int row_ = kFirstLineRow;
   int col_ = kFirstCol;
   std::string saved_note_;
+  std::string saved_path_;  // the file the note is about, if any
 };
 
 void CopySession::Run() {
@@ -417,9 +420,11 @@ void CopySession::SaveToHistory() {
   record.groupsPlanned = setup_.groups;
   record.perChar = tally_.perChar();
   if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
-    saved_note_ = "Not saved (" + *failure + "): " + path;
+    saved_note_ = "Not saved (" + *failure + "):";
+    saved_path_ = path;
   } else {
-    saved_note_ = "Saved in " + path;
+    saved_note_ = "Saved in";
+    saved_path_ = path;
   }
 }
 
@@ -432,7 +437,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
                   " %)");
   lines.emplace_back();
   // Four columns of "E   12/12   100 %" two blanks apart, in the order of
-  // the set: 74 characters, the window's width inside its margins.
+  // the set: kSummaryTextWidth in all.
   std::string row;
   int in_row = 0;
   for (char sign : chars_) {
@@ -493,7 +498,15 @@ std::vector<std::string> CopySession::SummaryLines() const {
     }
     lines.push_back(text);
   }
-  lines.push_back(Fitted(saved_note_, Screen::kCols - 4));
+  // The path after the note when both fit, else on a line of its own.
+  if (saved_path_.empty()) {
+    lines.push_back(Fitted(saved_note_, kSummaryTextWidth));
+  } else if (saved_note_.size() + 1 + saved_path_.size() <= kSummaryTextWidth) {
+    lines.push_back(saved_note_ + " " + saved_path_);
+  } else {
+    lines.push_back(saved_note_);
+    lines.push_back("  " + Fitted(saved_path_, kSummaryTextWidth - 2));
+  }
   lines.emplace_back();
   lines.push_back(kPressAKey);
   return lines;

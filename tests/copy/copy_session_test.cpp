@@ -146,7 +146,9 @@ TEST_F(CopySessionTest, TheMostConfusedPairsFitTheSummary) {
   EXPECT_TRUE(Shows("║   E as A 1x  E as B 1x  E as C 1x  E as D 1x  E as F 1x   ")) << SummaryDump();
 }
 
-TEST_F(CopySessionTest, ManyCharactersFitTheSummary) {
+TEST_F(CopySessionTest, ManyCharactersAndALongPathFitTheSummary) {
+  setup.historyFolder = history_folder + "/" + std::string(60, 'f');
+  std::filesystem::create_directories(setup.historyFolder);
   setup.chars = "ETIMNASO";
   setup.groups = 1;
   setup.groupSize = 10;
@@ -155,6 +157,8 @@ TEST_F(CopySessionTest, ManyCharactersFitTheSummary) {
   EXPECT_TRUE(Shows("║ T    0/1      0 %  I    0/2      0 %  M    0/4      0 %  S    0/2      0 % ║"))
       << SummaryDump();
   EXPECT_TRUE(Shows("║ O    0/1      0 %    "));
+  EXPECT_TRUE(Shows("║ Saved in   "));
+  EXPECT_TRUE(Shows("║   ..." + std::string(56, 'f') + "/copy-history ║"));
 }
 
 TEST_F(CopySessionTest, TypingWhileTheGroupSoundsShowsAtOnce) {
