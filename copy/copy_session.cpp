@@ -66,12 +66,25 @@ std::string TitleText(const std::string& tail) {
   return text;
 }
 
-// A path shortened from the left to fit `width`.
-std::string Fitted(const std::string& text, std::size_t width) {
-  if (text.size() <= width) {
-    return text;
+// `text` in lines of at most `width`, broken at blanks where there are any.
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) {
+        end = blank;
+      }
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') {
+      ++at;
+    }
   }
-  return "..." + text.substr(text.size() - (width - 3));
+  return lines;
 }
 
 class CopySession {
@@ -115,7 +128,6 @@ class CopySession {
   int row_ = kFirstLineRow;
   int col_ = kFirstCol;
   std::string saved_note_;
-  std::string saved_path_;  // the file the note is about, if any
 };
 
 void CopySession::Run() {
@@ -169,8 +181,12 @@ void CopySession::ShowIntro() {
   if (koch_level_ > 0) {
     from += " (Koch level " + std::to_string(koch_level_) + ")";
   }
-  console.Locate(kSheetTop + 1, kFirstCol);
-  console.Print(Fitted(from, Screen::kCols - kFirstCol));
+  // Two lines at most: 40 characters and the words around them.
+  int row = kSheetTop + 1;
+  for (const std::string& line : Wrapped(from, Screen::kCols - kFirstCol - 1)) {
+    console.Locate(row++, kFirstCol);
+    console.Print(line);
+  }
   console.Locate(kSheetTop + 3, kFirstCol);
   console.Print("Type what you hear, as soon as you like. Enter ends an answer early.");
   console.Locate(kSheetTop + 4, kFirstCol);
@@ -178,21 +194,22 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol);
   console.Print("Press a key to begin.");
 
-  std::vector<std::string> notes;
+  std::string warning;
   if (setup_.historyFolder.empty()) {
-    notes.push_back("No history is kept: " + setup_.historyProblem);
+    warning = "No history is kept: " + setup_.historyProblem;
   } else if (history_.state == HistoryState::kUnreadable) {
-    notes.push_back("The history cannot be read (" + history_.problem + "); it is left as it is");
-    notes.push_back("and this session is not added to it.");
+    warning = "The history cannot be read (" + history_.problem +
+              "); it is left as it is and this session is not added to it.";
   } else if (history_.history.damagedLines > 0) {
-    notes.push_back("The history has " + std::to_string(history_.history.damagedLines) +
-                    " damaged line(s); they are kept as they stand.");
+    warning = "The history has " + std::to_string(history_.history.damagedLines) +
+              " damaged line(s); they are kept as they stand.";
   }
   console.Color(kNoticeFg, kSheetBg);
-  int row = kSheetTop + 9;
-  for (const std::string& note : notes) {
+  row = kSheetTop + 9;
+  for (const std::string& line :
+       Wrapped(warning.empty() ? "" : "Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
     console.Locate(row++, kFirstCol);
-    console.Print("Warning: " + Fitted(note, Screen::kCols - kFirstCol - 9));
+    console.Print(line);
   }
   console.Color(kSheetFg, kSheetBg);
   console.Locate(kSheetTop + 6, kFirstCol + 21);
@@ -420,11 +437,9 @@ void CopySession::SaveToHistory() {
   record.groupsPlanned = setup_.groups;
   record.perChar = tally_.perChar();
   if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
-    saved_note_ = "Not saved (" + *failure + "):";
-    saved_path_ = path;
+    saved_note_ = "Not saved (" + *failure + "): " + path;
   } else {
-    saved_note_ = "Saved in";
-    saved_path_ = path;
+    saved_note_ = "Saved in " + path;
   }
 }
 
@@ -498,14 +513,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
     }
     lines.push_back(text);
   }
-  // The path after the note when both fit, else on a line of its own.
-  if (saved_path_.empty()) {
-    lines.push_back(Fitted(saved_note_, kSummaryTextWidth));
-  } else if (saved_note_.size() + 1 + saved_path_.size() <= kSummaryTextWidth) {
-    lines.push_back(saved_note_ + " " + saved_path_);
-  } else {
-    lines.push_back(saved_note_);
-    lines.push_back("  " + Fitted(saved_path_, kSummaryTextWidth - 2));
+  for (const std::string& line : Wrapped(saved_note_, kSummaryTextWidth)) {
+    lines.push_back(line);
   }
   lines.emplace_back();
   lines.push_back(kPressAKey);

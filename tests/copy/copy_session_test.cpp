@@ -158,7 +158,7 @@ TEST_F(CopySessionTest, ManyCharactersAndALongPathFitTheSummary) {
       << SummaryDump();
   EXPECT_TRUE(Shows("║ O    0/1      0 %    "));
   EXPECT_TRUE(Shows("║ Saved in   "));
-  EXPECT_TRUE(Shows("║   ..." + std::string(56, 'f') + "/copy-history ║"));
+  EXPECT_TRUE(Shows("║ " + (setup.historyFolder + "/copy-history").substr(0, 74) + " ║"));
 }
 
 TEST_F(CopySessionTest, TypingWhileTheGroupSoundsShowsAtOnce) {
@@ -304,6 +304,23 @@ TEST_F(CopySessionTest, ADamagedHistoryIsWarnedAboutAndKept) {
       << ScreenDump();
   snapshot = at_summary;
   EXPECT_EQ(History(), old + kStartedAt + " wpm=20 groups=1/1 E=5/5\n");
+}
+
+TEST_F(CopySessionTest, WithoutAHistoryFolderTheSessionRunsAndSaysSo) {
+  setup.historyFolder.clear();
+  setup.historyProblem = "/home/learner/" + std::string(60, 'x') + "/tonelark: Permission denied";
+  setup.chars = "E";
+  setup.groups = 1;
+  keys.TypeAt(0.5, " ");
+  LookAtWhileRunning(0.4);
+  keys.TypeAt(5, "EEEEE");
+  RunSession();
+  EXPECT_EQ(Row(13), " Warning: No history is kept:") << ScreenDump();
+  EXPECT_EQ(Row(14), " " + setup.historyProblem.substr(0, 77));
+  EXPECT_EQ(Row(15), " " + setup.historyProblem.substr(77));
+  EXPECT_TRUE(Shows("║ Not saved:   ")) << SummaryDump();
+  EXPECT_TRUE(Shows("║ /home/learner/xxx"));
+  EXPECT_TRUE(Shows("/tonelark: Permission denied"));
 }
 
 TEST_F(CopySessionTest, AnUnreadableHistoryIsNeitherUsedNorOverwritten) {
