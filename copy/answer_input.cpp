@@ -4,32 +4,31 @@
 
 namespace tonelark {
 
-KeyAction AnswerInput::Take(std::string_view key) {
-  if (key == kKeyF2) {
+KeyAction AnswerInput::Take(std::string_view pressed) {
+  if (pressed == key::kF2) {
     return KeyAction::kRepeat;
   }
-  if (key.size() == 1 && key[0] == kKeyEsc) {
+  if (pressed == key::kEsc) {
     return KeyAction::kQuit;
   }
   if (done_) {
     return KeyAction::kLater;
   }
-  if (key.size() != 1) {
+  if (pressed.size() != 1) {
     return KeyAction::kIgnored;
   }
-  const char c = key[0];
-  if (c == kKeyEnter) {
+  if (pressed == key::kEnter) {
     done_ = true;
     return KeyAction::kDone;
   }
-  if (c == kKeyBackspace) {
+  if (pressed == key::kBackspace) {
     if (text_.empty()) {
       return KeyAction::kIgnored;
     }
     text_.pop_back();
     return KeyAction::kTyped;
   }
-  const auto byte = static_cast<unsigned char>(c);
+  const auto byte = static_cast<unsigned char>(pressed[0]);
   if (byte < 0x20 || byte >= 0x7f) {
     return KeyAction::kIgnored;
   }

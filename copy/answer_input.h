@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace tonelark {
+#include "platform/pc.h"
 
-// F2 as the keyboard gives it.
-inline const std::string kKeyF2 = std::string("\0<", 2);
-inline constexpr char kKeyEsc = '\x1b';
-inline constexpr char kKeyEnter = '\r';
-inline constexpr char kKeyBackspace = '\b';
+namespace tonelark {
 
 enum class KeyAction {
   kTyped,    // the answer changed
@@ -29,7 +25,7 @@ class AnswerInput {
   // An answer of length 0 is complete from the start: every key goes on.
   explicit AnswerInput(std::size_t length) : length_(length), done_(length == 0) {}
 
-  KeyAction Take(std::string_view key);
+  KeyAction Take(std::string_view pressed);
 
   const std::string& text() const { return text_; }
   bool done() const { return done_; }

@@ -45,15 +45,12 @@ constexpr int kGroupGap = 2;
 
 // Colours: the sheet in the trainer's white on blue, the sent group in
 // yellow, right answers light green, faults light red.
-constexpr int kSheetFg = 15;
-constexpr int kSheetBg = 1;
-constexpr int kPendingFg = 7;
-constexpr int kSentFg = 14;
-constexpr int kRightFg = 10;
-constexpr int kFaultFg = 12;
-constexpr int kNoticeFg = 14;
-
-int Attr(int fg, int bg) { return WindowKit::ColorAttr(fg, bg); }
+constexpr Colours kSheet = kWhiteOnBlue;
+constexpr Colours kPending{Colour::kLightGrey, Colour::kBlue};
+constexpr Colours kSent = kYellowOnBlue;
+constexpr Colours kRight{Colour::kLightGreen, Colour::kBlue};
+constexpr Colours kFault{Colour::kLightRed, Colour::kBlue};
+constexpr Colours kNotice = kYellowOnBlue;
 
 // Every title text takes the whole bar, so a shorter one covers a longer.
 std::string TitleText(const std::string& tail) {
@@ -106,7 +103,7 @@ class CopySession {
   Outcome KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat);
   // Feeds the keys typed until the clock reaches `until` to the answer.
   Outcome TakeKeysUntil(double until, AnswerInput& answer, bool& repeat);
-  Outcome Handle(const std::string& key, AnswerInput& answer, bool& repeat);
+  Outcome Handle(const std::string& pressed, AnswerInput& answer, bool& repeat);
   Outcome PauseAfter(const std::string& group);
   void PlaceGroup(int number);
   void ShowPending(const std::string& group);
@@ -133,18 +130,18 @@ class CopySession {
 void CopySession::Run() {
   Console& console = p_.console;
   ReadHistoryAndChooseSet();
-  console.Color(kSheetFg, kSheetBg);
+  console.Color(kSheet);
   console.Cls();
   p_.SweepUp();
-  WindowGuard title(p_.windows, 1, 1, 3, 80, Attr(14, 4), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p_.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p_.windows.WindowPrint(1, TitleText(kBeginText));
   console.ViewPrint(kSheetTop, Screen::kRows);
   ShowIntro();
   p_.random.Randomize(std::floor(console.Timer() / 4));
   const std::string start = console.WaitKey([this] { p_.random.Next(); });
-  bool quit = start.size() == 1 && start[0] == kKeyEsc;
+  bool quit = start == key::kEsc;
   if (!quit) {
-    console.Color(kSheetFg, kSheetBg);
+    console.Color(kSheet);
     console.Cls();
   }
   for (int number = 1; !quit && number <= setup_.groups; ++number) {
@@ -156,7 +153,7 @@ void CopySession::Run() {
   SaveToHistory();
   ShowSummary();
   console.ViewPrintReset();
-  console.Color(kSheetFg, kSheetBg);
+  console.Color(kSheet);
   console.Cls();
   title.Remove();
 }
@@ -204,14 +201,14 @@ void CopySession::ShowIntro() {
     warning = "The history has " + std::to_string(history_.history.damagedLines) +
               " damaged line(s); they are kept as they stand.";
   }
-  console.Color(kNoticeFg, kSheetBg);
+  console.Color(kNotice);
   row = kSheetTop + 9;
   for (const std::string& line :
        Wrapped(warning.empty() ? "" : "Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
     console.Locate(row++, kFirstCol);
     console.Print(line);
   }
-  console.Color(kSheetFg, kSheetBg);
+  console.Color(kSheet);
   console.Locate(kSheetTop + 6, kFirstCol + 21);
 }
 
@@ -232,9 +229,9 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
   bool repeat = false;
   // Keys typed after the last answer was complete start this one.
   while (!carried_.empty()) {
-    const std::string key = carried_.front();
+    const std::string pressed = carried_.front();
     carried_.pop_front();
-    if (Handle(key, answer, repeat) == Outcome::kQuit) {
+    if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
       return Outcome::kQuit;
     }
   }
@@ -247,8 +244,8 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
   } while (repeat);
   p_.pc.screen.ShowCursor(true);
   while (!answer.done()) {
-    const std::string key = console.WaitKey();
-    if (Handle(key, answer, repeat) == Outcome::kQuit) {
+    const std::string pressed = console.WaitKey();
+    if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
       p_.pc.screen.ShowCursor(false);
       return Outcome::kQuit;
     }
@@ -290,8 +287,8 @@ CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput
 CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answer, bool& repeat) {
   Console& console = p_.console;
   do {
-    for (std::string key = console.Inkey(); !key.empty(); key = console.Inkey()) {
-      if (Handle(key, answer, repeat) == Outcome::kQuit) {
+    for (std::string pressed = console.Inkey(); !pressed.empty(); pressed = console.Inkey()) {
+      if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
         return Outcome::kQuit;
       }
     }
@@ -299,15 +296,15 @@ CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answe
   return Outcome::kGoOn;
 }
 
-CopySession::Outcome CopySession::Handle(const std::string& key, AnswerInput& answer, bool& repeat) {
-  switch (answer.Take(key)) {
+CopySession::Outcome CopySession::Handle(const std::string& pressed, AnswerInput& answer, bool& repeat) {
+  switch (answer.Take(pressed)) {
     case KeyAction::kQuit:
       return Outcome::kQuit;
     case KeyAction::kRepeat:
       repeat = true;
       break;
     case KeyAction::kLater:
-      carried_.push_back(key);
+      carried_.push_back(pressed);
       break;
     case KeyAction::kTyped:
     case KeyAction::kDone:
@@ -327,28 +324,28 @@ CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
   Clock& clock = p_.pc.clock;
   double until = clock.Now() + kPauseBetweenGroupsSeconds;
   for (;;) {
-    std::string key;
+    std::string pressed;
     if (!carried_.empty()) {
-      key = carried_.front();
+      pressed = carried_.front();
       carried_.pop_front();
     } else {
       const double left = until - clock.Now();
       if (left <= 0 || !console.WaitSecondsOrKey(left)) {
         return Outcome::kGoOn;
       }
-      key = console.Inkey();
+      pressed = console.Inkey();
     }
-    if (key == kKeyF2) {
+    if (pressed == key::kF2) {
       AnswerInput finished(0);
       bool again = false;
       if (KeyGroup(group, finished, again) == Outcome::kQuit) {
         return Outcome::kQuit;
       }
       until = clock.Now() + kPauseBetweenGroupsSeconds;
-    } else if (key.size() == 1 && key[0] == kKeyEsc) {
+    } else if (pressed == key::kEsc) {
       return Outcome::kQuit;
-    } else if (!(key.size() == 1 && key[0] == kKeyEnter)) {
-      carried_.push_front(key);
+    } else if (pressed != key::kEnter) {
+      carried_.push_front(pressed);
       return Outcome::kGoOn;
     }
   }
@@ -373,15 +370,15 @@ void CopySession::PlaceGroup(int number) {
 }
 
 void CopySession::ShowPending(const std::string& group) {
-  p_.console.Color(kPendingFg, kSheetBg);
+  p_.console.Color(kPending);
   p_.console.Locate(row_, col_);
   p_.console.Print(std::string(group.size(), kPendingGlyph));
-  p_.console.Color(kSheetFg, kSheetBg);
+  p_.console.Color(kSheet);
 }
 
 void CopySession::ShowAnswer(const AnswerInput& answer) {
   Console& console = p_.console;
-  console.Color(kSheetFg, kSheetBg);
+  console.Color(kSheet);
   console.Locate(row_ + 1, col_);
   console.Print(answer.text() + std::string(setup_.groupSize - answer.text().size(), ' '));
   console.Locate(row_ + 1,
@@ -393,26 +390,26 @@ void CopySession::ShowMarks(const std::vector<Mark>& marks) {
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& mark = marks[i];
     const int col = col_ + static_cast<int>(i);
-    console.Color(kSentFg, kSheetBg);
+    console.Color(kSent);
     console.Locate(row_, col);
     console.Print(std::string(1, mark.sent));
     console.Locate(row_ + 1, col);
     switch (mark.kind) {
       case MarkKind::kRight:
-        console.Color(kRightFg, kSheetBg);
+        console.Color(kRight);
         console.Print(std::string(1, mark.typed));
         break;
       case MarkKind::kWrong:
-        console.Color(kFaultFg, kSheetBg);
+        console.Color(kFault);
         console.Print(std::string(1, mark.typed));
         break;
       case MarkKind::kMissing:
-        console.Color(kFaultFg, kSheetBg);
+        console.Color(kFault);
         console.Print(std::string(1, kMissingGlyph));
         break;
     }
   }
-  console.Color(kSheetFg, kSheetBg);
+  console.Color(kSheet);
 }
 
 void CopySession::SaveToHistory() {
@@ -530,7 +527,12 @@ void CopySession::ShowSummary() {
   while (!p_.console.Inkey().empty()) {
   }
   p_.SweepUp();
-  WindowGuard window(p_.windows, top, 2, height, 78, Attr(15, 0), kBorderDouble, 1, 1);
+  WindowGuard window(p_.windows, WindowSpec{.row = top,
+                                            .col = 2,
+                                            .height = height,
+                                            .width = 78,
+                                            .colours = kWhiteOnBlack,
+                                            .border = kBorderDouble});
   p_.windows.WindowPrint(1, lines.front());
   for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
     p_.windows.WindowPrintAt(static_cast<int>(i) + 1, 2, lines[i]);

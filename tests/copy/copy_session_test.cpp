@@ -21,9 +21,10 @@ constexpr int kSentRow = 5;
 constexpr int kAnswerRow = 6;
 constexpr int kFirstCol = 2;
 constexpr int kGroupStep = 7;  // five characters and two blanks
-constexpr int kYellowOnBlue = 0x1E;
-constexpr int kGreenOnBlue = 0x1A;
-constexpr int kRedOnBlue = 0x1C;
+// Attribute bytes: yellow, light green and light red on blue.
+constexpr int kSentAttr = 0x1E;
+constexpr int kRightAttr = 0x1A;
+constexpr int kFaultAttr = 0x1C;
 constexpr char kStartedAt[] = "2026-12-23T18:00:00Z";
 constexpr double kGiveUpSeconds = 600;
 
@@ -105,8 +106,8 @@ TEST_F(CopySessionTest, AllRightIsMarkedGreenAndSummedUpAndRecorded) {
 
   EXPECT_EQ(Cells(kSentRow, GroupCol(1), 12), "EEEEE  EEEEE") << ScreenDump();
   EXPECT_EQ(Cells(kAnswerRow, GroupCol(1), 12), "EEEEE  EEEEE");
-  EXPECT_EQ(AttrAt(kSentRow, GroupCol(2)), kYellowOnBlue);
-  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 4), kGreenOnBlue);
+  EXPECT_EQ(AttrAt(kSentRow, GroupCol(2)), kSentAttr);
+  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 4), kRightAttr);
   EXPECT_EQ(DitsKeyed(), 10) << "two groups of five Es, nothing else";
   EXPECT_TRUE(Shows("Copy practice: 2 of 2 groups, 10 of 10 characters right (100 %)")) << SummaryDump();
   EXPECT_TRUE(Shows("E   10/10   100 %"));
@@ -125,10 +126,10 @@ TEST_F(CopySessionTest, WrongAndMissingCharactersAreMarkedRed) {
   RunSession();
 
   EXPECT_EQ(Cells(kAnswerRow, GroupCol(1), 12), "EEIEE  EEE__") << ScreenDump();
-  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(1) + 1), kGreenOnBlue);
-  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(1) + 2), kRedOnBlue) << "I for E";
-  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 3), kRedOnBlue) << "missing";
-  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 4), kRedOnBlue);
+  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(1) + 1), kRightAttr);
+  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(1) + 2), kFaultAttr) << "I for E";
+  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 3), kFaultAttr) << "missing";
+  EXPECT_EQ(AttrAt(kAnswerRow, GroupCol(2) + 4), kFaultAttr);
   EXPECT_TRUE(Shows("7 of 10 characters right (70 %)")) << SummaryDump();
   EXPECT_TRUE(Shows("E    7/10    70 %"));
   EXPECT_TRUE(Shows("Most confused (sent as typed):"));

@@ -89,7 +89,7 @@ TEST(AnswerInputTest, EndsWithEnterOrAtTheGroupsLength) {
   EXPECT_EQ(answer.Take("\b"), KeyAction::kIgnored);
   EXPECT_EQ(answer.Take(std::string("\0H", 2)), KeyAction::kIgnored);
   EXPECT_EQ(answer.Take("s"), KeyAction::kTyped);
-  EXPECT_EQ(answer.Take(kKeyF2), KeyAction::kRepeat);
+  EXPECT_EQ(answer.Take(key::kF2), KeyAction::kRepeat);
   EXPECT_EQ(answer.Take("/"), KeyAction::kTyped);
   EXPECT_EQ(answer.Take("5"), KeyAction::kDone);
   EXPECT_EQ(answer.text(), "S/5");
