@@ -1,6 +1,6 @@
 #include "copy/answer_input.h"
 
-#include <cctype>
+#include "engine/upper_case.h"
 
 namespace tonelark {
 
@@ -32,7 +32,7 @@ KeyAction AnswerInput::Take(std::string_view pressed) {
   if (byte < 0x20 || byte >= 0x7f) {
     return KeyAction::kIgnored;
   }
-  text_ += static_cast<char>(std::toupper(byte));
+  text_ += UpperCase(pressed);
   if (text_.size() >= length_) {
     done_ = true;
     return KeyAction::kDone;

@@ -1,7 +1,8 @@
 #include "copy/char_set.h"
 
 #include <cassert>
-#include <cctype>
+
+#include "engine/upper_case.h"
 
 namespace tonelark {
 
@@ -11,7 +12,7 @@ std::variant<CharSet, CharSetError> ParseCharSet(const CodeTables& tables, std::
   }
   CharSet set;
   for (char c : chars) {
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const char upper = UpperCase(std::string_view(&c, 1))[0];
     const std::optional<int> entry = tables.FindCode(std::string_view(&upper, 1));
     if (!entry || *entry > kLastPlainEntry) {
       const auto byte = static_cast<unsigned char>(c);
