@@ -17,11 +17,12 @@
 //   fitted   every kind of tone and silence (dit, dah, element gap,
 //            character gap, word gap) at its own length as measured.
 // A measured length is the mean of those within two samples of their
-// median, leaving out broken tones. A tone heard between its
-// half-level crossings is shorter than keyed by its edge, and its silence
-// longer by as much: the program's edge is known from its synthesiser, the
-// peer's is measured (half the difference between a dit's element gap and
-// the dit).
+// median, leaving out broken tones. Tonelark centres its edges on the
+// keyed instants, so its tones and silences are heard between half-level
+// crossings for their keyed lengths. A peer whose edges lie inside its tones
+// is heard shorter than keyed by its edge, and its silences longer by as
+// much: that edge is measured (half the difference between a dit's element
+// gap and the dit).
 //
 // Exit status 0 when measured, 1 when the elements heard do not match the
 // text, 64 for bad arguments or input.
@@ -441,7 +442,8 @@ int MeasureRecording(int argc, char** argv) {
   const double window_s = kCentralSamples / rate_hz;
   const double measured_edge_s =
       heard.size() == units.size() ? MeasuredEdgeSeconds(heard, units, window_s) : 0;
-  const double nominal_edge_s = own ? SynthEdgeSeconds(rate_hz) : measured_edge_s;
+  // Tonelark's edges are centred on the keyed instants: heard as keyed.
+  const double nominal_edge_s = own ? 0 : measured_edge_s;
   if (heard.size() != units.size()) {
     PrintFirstMismatch(heard, Scaled(units, nominal_dit_s), nominal_dit_s, nominal_edge_s);
     std::printf("| %s | nominal | %.4f | %zu of %zu | %d | n/a | n/a | n/a | n/a |\n", program.c_str(),
@@ -471,8 +473,7 @@ int MeasureRecording(int argc, char** argv) {
   for (const Figures& row : rows) {
     PrintRow(program, row, heard.size(), units.size(), broken, rate_hz);
   }
-  const std::string known_edge =
-      own ? " (the synthesiser's: " + std::to_string(std::lround(nominal_edge_s * rate_hz)) + ")" : "";
+  const std::string known_edge = own ? " (0 expected: the edges are centred on the keyed instants)" : "";
   std::printf(
       "- %s, measured: dit %.4f ms (nominal %.4f ms), edge %.2f samples%s; %s (off the nominal: %s); pitch "
       "%.3f to %.3f Hz; %d tones not holding their level, broken ones aside\n",

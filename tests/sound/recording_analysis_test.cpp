@@ -53,8 +53,8 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
 }
 
 SoundReport Check(const std::vector<float>& samples, std::string_view keyed_text, int rate_hz = kRate) {
-  return CompareWithKeyed(FindTones(samples, rate_hz, 800), KeyedElements(keyed_text, BuiltTables(), kDit),
-                          SynthEdgeSeconds(rate_hz), 800);
+  return CompareWithKeyed(FindTones(samples, rate_hz, 800), KeyedElements(keyed_text, BuiltTables(), kDit), 0,
+                          800);
 }
 
 std::string Faults(const SoundReport& report) {
@@ -79,10 +79,12 @@ TEST(RecordingAnalysisTest, ReadsTheKeyingBackToASample) {
     const SoundReport report = Check(RenderKeyed(kText, 800, rate_hz), kText, rate_hz);
     EXPECT_TRUE(report.ok()) << Faults(report);
     EXPECT_EQ(report.tones_heard, 32);
-    // Each edge is scheduled within half a sample of exact.
-    EXPECT_LE(report.worst_tone_error_s, 1.0 / rate_hz);
-    EXPECT_LE(report.worst_silence_error_s, 1.0 / rate_hz);
-    EXPECT_LE(std::abs(report.total_error_s), 1.0 / rate_hz);
+    // Each edge is keyed within half a sample of exact, so a length within
+    // one; reading the level back adds a little.
+    const double bound = 1.1 / rate_hz;
+    EXPECT_LE(report.worst_tone_error_s, bound);
+    EXPECT_LE(report.worst_silence_error_s, bound);
+    EXPECT_LE(std::abs(report.total_error_s), bound);
     EXPECT_NEAR(report.lowest_hz, 800, 0.5);
     EXPECT_NEAR(report.highest_hz, 800, 0.5);
   }

@@ -39,10 +39,9 @@ int Run(int argc, char** argv) {
   tables.Build();
   const double dit_s = DitTicksForSpeed(speed_wpm) / Speaker::kTicksPerSecond;
   const std::vector<KeyedElement> keyed = KeyedElements(argv[5], tables, dit_s);
-  const double edge_s = SynthEdgeSeconds(rate_hz);
 
   const std::vector<HeardTone> heard = FindTones(samples, rate_hz, tone_hz);
-  const SoundReport report = CompareWithKeyed(heard, keyed, edge_s, tone_hz);
+  const SoundReport report = CompareWithKeyed(heard, keyed, 0, tone_hz);
 
   std::printf("recording: %.2f s at %d Hz; keyed \"%s\" at %g wpm, dit %.4f ms, %g Hz\n",
               static_cast<double>(samples.size()) / rate_hz, rate_hz, argv[5], static_cast<double>(speed_wpm),
