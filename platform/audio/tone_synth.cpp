@@ -31,8 +31,14 @@ double Ramp(double x) {
 }  // namespace
 
 BandLimitedSquare::BandLimitedSquare(int rate_hz)
-    : rate_hz_(rate_hz), full_hz_(0), stop_hz_(std::min(kStopHz, kStopFractionOfRate * rate_hz)) {
+    : rate_hz_(rate_hz),
+      full_hz_(0),
+      stop_hz_(std::min(kStopHz, kStopFractionOfRate * rate_hz)),
+      sine_(static_cast<std::size_t>(rate_hz)) {
   full_hz_ = kFullFractionOfStop * stop_hz_;
+  for (std::size_t p = 0; p < sine_.size(); ++p) {
+    sine_[p] = std::sin(2 * std::numbers::pi * static_cast<double>(p) / rate_hz);
+  }
 }
 
 void BandLimitedSquare::SetPitch(int hz) {
@@ -58,25 +64,42 @@ void BandLimitedSquare::SetPitch(int hz) {
   }
 }
 
-double BandLimitedSquare::At(double cycles) const {
+double BandLimitedSquare::At(std::int64_t phase) const {
   if (count_ == 0) {
     return 0;
   }
-  // sin((k + 2) x) = 2 cos(2 x) sin(k x) - sin((k - 2) x): one sine and one
-  // cosine per sample, then a multiply and an add per partial.
-  const double x = 2 * std::numbers::pi * cycles;
-  const double s1 = std::sin(x);
-  const double twice_cos_2x = 2 * std::cos(2 * x);
-  double previous = -s1;  // sin(-x)
-  double current = s1;
-  double sum = weights_[0] * s1;
-  for (std::size_t i = 1; i < count_; ++i) {
-    const double next = twice_cos_2x * current - previous;
-    previous = current;
-    current = next;
-    sum += weights_[i] * current;
+  // sin((k + 8) x) = 2 cos(8 x) sin(k x) - sin((k - 8) x) walks the partials
+  // in four independent chains (k = 1, 3, 5, 7 mod 8), so one does not wait
+  // for another; sin(x) comes from the table and cos(2 x) = 1 - 2 sin(x)^2.
+  const double s1 = sine_[static_cast<std::size_t>(phase)];
+  const double twice_cos_2x = 2 - 4 * s1 * s1;
+  const double twice_cos_4x = twice_cos_2x * twice_cos_2x - 2;
+  const double step = twice_cos_4x * twice_cos_4x - 2;  // 2 cos(8 x)
+  const double s3 = twice_cos_2x * s1 + s1;
+  const double s5 = twice_cos_2x * s3 - s1;
+  const double s7 = twice_cos_2x * s5 - s3;
+  double a = s1, b = s3, c = s5, d = s7;          // sin(k x), one per chain
+  double pa = -s7, pb = -s5, pc = -s3, pd = -s1;  // sin((k - 8) x)
+  double sum_a = 0, sum_b = 0, sum_c = 0, sum_d = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= count_; i += 4) {
+    sum_a += weights_[i] * a;
+    sum_b += weights_[i + 1] * b;
+    sum_c += weights_[i + 2] * c;
+    sum_d += weights_[i + 3] * d;
+    const double na = step * a - pa;
+    const double nb = step * b - pb;
+    const double nc = step * c - pc;
+    const double nd = step * d - pd;
+    pa = a, pb = b, pc = c, pd = d;
+    a = na, b = nb, c = nc, d = nd;
   }
-  return sum;
+  const double rest[3] = {a, b, c};
+  double sum_rest = 0;
+  for (std::size_t chain = 0; i < count_; ++i, ++chain) {
+    sum_rest += weights_[i] * rest[chain];
+  }
+  return ((sum_a + sum_b) + (sum_c + sum_d)) + sum_rest;
 }
 
 std::int64_t ToneSynth::LeadSamples(int rate_hz) {
@@ -102,11 +125,13 @@ double ToneSynth::Gain(const Held& held, std::int64_t sample) {
     return 0;
   }
   const auto at = static_cast<double>(sample);
+  const double half_edge = held.edge / 2;
   double gain = 1;
-  if (held.rises) {
+  // Between the edges the level is full: no division there.
+  if (held.rises && at < held.rise_centre + half_edge) {
     gain = Ramp((at - held.rise_centre) / held.edge + 0.5);
   }
-  if (!held.joins) {
+  if (!held.joins && at > held.fall_centre - half_edge) {
     gain = std::min(gain, Ramp((held.fall_centre - at) / held.edge + 0.5));
   }
   return gain;
@@ -242,7 +267,7 @@ void ToneSynth::RenderSound(float* out, std::size_t count) {
     if (hz != square_.hz()) {
       square_.SetPitch(hz);
     }
-    const double wave = square_.At(static_cast<double>(phase_) / static_cast<double>(rate));
+    const double wave = square_.At(phase_);
     out[n] = static_cast<float>(kAmplitude * gain * wave);
     phase_ += hz;
     if (phase_ >= rate) {

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tonelark {
 
@@ -42,16 +43,19 @@ class BandLimitedSquare {
   // pitch loses its highest partials, never gains an alias.
   static constexpr std::size_t kMaxPartials = 512;
 
-  // REQUIRES: rate_hz > 0.
+  // REQUIRES: rate_hz > 0. Allocates a table of one sine per sample of
+  // one second.
   explicit BandLimitedSquare(int rate_hz);
 
   // Sets the pitch. Does not allocate; costs one pass over the partials.
   void SetPitch(int hz);
   int hz() const { return hz_; }
 
-  // The wave at `cycles` (the phase in cycles, any real number): a square
-  // of levels +1 and -1 as far as its partials go, rising through 0 at 0.
-  double At(double cycles) const;
+  // The wave at a phase of `phase` / rate_hz cycles: a square of levels +1
+  // and -1 as far as its partials go, rising through 0 at phase 0. Costs a
+  // table look-up, then two multiplies and two adds per partial.
+  // REQUIRES: 0 <= phase < rate_hz.
+  double At(std::int64_t phase) const;
 
  private:
   int rate_hz_;
@@ -60,6 +64,7 @@ class BandLimitedSquare {
   int hz_ = 0;
   std::size_t count_ = 0;  // partials 1, 3, 5, ... in use
   std::array<double, kMaxPartials> weights_{};
+  std::vector<double> sine_;  // sin(2 pi p / rate_hz) for every phase p
 };
 
 class ToneSynth {

@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "harness/half_level.h"
 #include "platform/audio/offline_clock.h"
 #include "platform/audio/sample_position.h"
 #include "platform/audio/tone_stream.h"
 #include "platform/sim/sim_pc.h"
-#include "tests/support/half_level.h"
 
 namespace tonelark {
 namespace {
@@ -61,6 +61,9 @@ struct Rig {
                 }),
         clock(offline),
         speaker(clock, stream, &stream.queue(), leads) {}
+
+  // Every sound grew from silence and stayed within full level.
+  ~Rig() { EXPECT_EQ(heard.faults(), std::vector<std::string>{}); }
 
   // Lets everything scheduled play out, and a little silence after.
   void PlayOut() { offline.SleepUntil(speaker.schedule_end_samples() / stream.rate_hz() + 0.1); }
@@ -229,8 +232,7 @@ TEST(ToneSchedulerTest, SweepJoinsWithoutEdgesAndKeepsPhase) {
     const int pitch = hz[tone_at(i)];
     if (i >= first + edge && i < last - edge) {
       wave.SetPitch(pitch);
-      ASSERT_FLOAT_EQ(rig.samples[i],
-                      static_cast<float>(ToneSynth::kAmplitude * wave.At(static_cast<double>(phase) / kRate)))
+      ASSERT_FLOAT_EQ(rig.samples[i], static_cast<float>(ToneSynth::kAmplitude * wave.At(phase)))
           << "an edge or a broken phase at sample " << i;
     }
     phase = (phase + pitch) % kRate;

@@ -10,12 +10,13 @@
 #include <numbers>
 #include <numeric>
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/timing.h"
+#include "harness/half_level.h"
 #include "platform/pc.h"
-#include "tests/support/half_level.h"
 
 namespace tonelark {
 namespace {
@@ -38,6 +39,14 @@ std::vector<float> RenderAll(const std::vector<ToneSegment>& segments, std::size
     EXPECT_TRUE(synth.Add(segment));
   }
   return Render(synth, count);
+}
+
+// Where a one-pitch rendering is heard; every sound in it grows from
+// silence and stays within full level.
+std::vector<HeardSpan> Heard(const std::vector<float>& out, int rate, int hz) {
+  const HeardSound heard = HalfLevelPoints(out, rate, hz);
+  EXPECT_EQ(heard.faults, std::vector<std::string>{});
+  return heard.spans;
 }
 
 TEST(ToneSynthTest, ChunkedRenderMatchesOneRender) {
@@ -83,7 +92,7 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
         at += pattern[i + 1] * dit;
       }
       const std::vector<float> out = RenderAll(tones, static_cast<std::size_t>(at), rate);
-      const std::vector<HeardSpan> heard = HalfLevelPoints(out, rate, kHz);
+      const std::vector<HeardSpan> heard = Heard(out, rate, kHz);
       ASSERT_EQ(heard.size(), tones.size());
       for (std::size_t k = 0; k < tones.size(); ++k) {
         EXPECT_NEAR(heard[k].rise, static_cast<double>(tones[k].start_sample), 0.05) << "tone " << k;
@@ -144,7 +153,7 @@ TEST(ToneSynthTest, TouchingTonesJoinWithoutEdgeAndKeepPhase) {
     }
     if (i >= first + edge && i < last - edge) {
       wave.SetPitch(sweep[tone].hz);
-      ASSERT_FLOAT_EQ(out[i], static_cast<float>(kAmp * wave.At(static_cast<double>(phase) / kRate)))
+      ASSERT_FLOAT_EQ(out[i], static_cast<float>(kAmp * wave.At(phase)))
           << "an edge or a broken phase at sample " << i;
     }
     phase = (phase + sweep[tone].hz) % kRate;
@@ -266,7 +275,7 @@ TEST(ToneSynthTest, SegmentsOutOfReachAreSilentWithoutMovingOthers) {
   std::vector<float> late(1500, 0.0f);
   const std::vector<float> rest = Render(synth, 600);
   late.insert(late.end(), rest.begin(), rest.end());
-  const std::vector<HeardSpan> heard = HalfLevelPoints(late, kRate, 700);
+  const std::vector<HeardSpan> heard = Heard(late, kRate, 700);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_GT(heard[0].rise, 1500);
   EXPECT_NEAR(heard[0].fall, 2000, 0.05);
@@ -357,11 +366,15 @@ TEST(BandLimitedSquareTest, AliasesAreAtLeast80dBDownUpTo8kHz) {
 }
 
 TEST(BandLimitedSquareTest, HighPitchesBecomeSines) {
-  BandLimitedSquare wave(kRate);
-  wave.SetPitch(9000);
-  for (int i = 0; i < 100; ++i) {
-    const double cycles = i / 100.0;
-    EXPECT_NEAR(wave.At(cycles), 4 / std::numbers::pi * std::sin(2 * std::numbers::pi * cycles), 1e-12);
+  // The top of a sweep: its third harmonic is past what the rate carries.
+  for (int rate : {48000, 44100}) {
+    SCOPED_TRACE(rate);
+    BandLimitedSquare wave(rate);
+    wave.SetPitch(9000);
+    for (std::int64_t phase = 0; phase < rate; phase += 441) {
+      EXPECT_NEAR(wave.At(phase), 4 / std::numbers::pi * std::sin(2 * std::numbers::pi * phase / rate),
+                  1e-12);
+    }
   }
 }
 
