@@ -36,7 +36,8 @@ struct ToneSegment {
 // harmonics, each at 1/k of the fundamental as in a true square, up to a
 // cutoff below half the rate. Partials near the cutoff fade out, so none
 // comes or goes abruptly from one pitch to the next, and nothing folds back
-// below it. A high pitch keeps only its fundamental: a sine.
+// below it. A high pitch keeps only its fundamental: a sine; one past the
+// cutoff (20 kHz, or 45 % of the rate where that is lower) is silent.
 class BandLimitedSquare {
  public:
   // Enough for a full square up to the cutoff from about 20 Hz up; a lower

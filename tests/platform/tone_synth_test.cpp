@@ -79,25 +79,42 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
   // character gap, a word gap, each boundary on the sample nearest its time.
   constexpr int kHz = 700;
   const double pattern[] = {1, 1, 3, 3, 1, 7, 1, 1};  // tone, silence, tone, ...
+  double worst_edge = 0;                              // heard half-level point against the keyed sample
+  double worst_length = 0;                            // heard tone or silence against its exact length
   for (int rate : {48000, 44100}) {
     for (float wpm : {5.0f, 20.0f, 60.0f, 99.0f}) {
       SCOPED_TRACE(testing::Message() << rate << " Hz, " << wpm << " wpm");
       const double dit = DitTicksForSpeed(wpm) / Speaker::kTicksPerSecond * rate;
       std::vector<ToneSegment> tones;
+      std::vector<double> exact;  // start, end, start, ...
       double at = 1000.25;
       for (std::size_t i = 0; i < std::size(pattern); i += 2) {
+        exact.push_back(at);
         const std::int64_t start = std::llround(at);
         at += pattern[i] * dit;
+        exact.push_back(at);
         tones.push_back({start, std::llround(at), kHz});
         at += pattern[i + 1] * dit;
       }
       const std::vector<float> out = RenderAll(tones, static_cast<std::size_t>(at), rate);
       const std::vector<HeardSpan> heard = Heard(out, rate, kHz);
       ASSERT_EQ(heard.size(), tones.size());
+      std::vector<double> edges;
       for (std::size_t k = 0; k < tones.size(); ++k) {
         EXPECT_NEAR(heard[k].rise, static_cast<double>(tones[k].start_sample), 0.05) << "tone " << k;
         EXPECT_NEAR(heard[k].fall, static_cast<double>(tones[k].end_sample), 0.05) << "tone " << k;
         EXPECT_TRUE(heard[k].flat_top) << "tone " << k;
+        worst_edge =
+            std::max({worst_edge, std::fabs(heard[k].rise - static_cast<double>(tones[k].start_sample)),
+                      std::fabs(heard[k].fall - static_cast<double>(tones[k].end_sample))});
+        edges.push_back(heard[k].rise);
+        edges.push_back(heard[k].fall);
+      }
+      // Each tone and each silence between as long as keyed, within 1 sample.
+      for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
+        const double error = (edges[e + 1] - edges[e]) - (exact[e + 1] - exact[e]);
+        EXPECT_LE(std::fabs(error), 1.0) << "span " << e;
+        worst_length = std::max(worst_length, std::fabs(error));
       }
       // No sound ahead of half an edge before the first tone.
       const double edge = ToneSynth(rate).EdgeSamples(tones[0].end_sample - tones[0].start_sample);
@@ -107,6 +124,10 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
       }
     }
   }
+  std::printf(
+      "[ measured ] heard half-level points at most %.4f samples off the keyed sample; tones and "
+      "silences at most %.4f samples off their exact lengths (5, 20, 60, 99 wpm; 48 and 44.1 kHz)\n",
+      worst_edge, worst_length);
 }
 
 TEST(ToneSynthTest, EdgeIsFourMillisecondsOrAQuarterOfTheTone) {
