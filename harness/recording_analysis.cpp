@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <optional>
 
 namespace tonelark {
@@ -48,19 +49,34 @@ std::vector<double> MeanOverPeriod(const std::vector<double>& values, double per
   return means;
 }
 
-// The level of the sound at each sample: |x| averaged twice over one period
-// of the tone, a triangle two periods wide. Flat on a steady tone whatever
-// the wave's shape, and symmetric in time, so a falling edge mirrors a
-// rising one and lengths between half-level crossings are kept. Averaging
-// once would leave the crossing up to half a sample off, by where in the
-// wave's period the edge falls; the triangle's spectrum has double zeros
-// at every harmonic, which takes that out.
+// The level of the tone at each sample: the amplitude of its fundamental,
+// taken by mixing the samples down with the tone's own frequency and
+// averaging three times over one period (a smooth bell three periods wide).
+// The bell's spectrum has triple zeros at every multiple of the tone, so
+// the wave's own harmonics and the mixing's image at twice the tone leave
+// next to nothing behind, even on an edge: the level does not ripple with
+// the wave's phase, whatever its shape. It is symmetric in time, so a
+// falling edge mirrors a rising one and lengths between half-level
+// crossings are kept. (The mean of |x| over one period would move a
+// crossing by up to half a sample with the phase of a band-limited wave.)
 std::vector<double> Envelope(std::span<const float> samples, double period) {
-  std::vector<double> magnitudes(samples.size());
+  std::vector<double> in_phase(samples.size());
+  std::vector<double> quadrature(samples.size());
+  const double turn = 2 * std::numbers::pi / period;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    magnitudes[i] = std::fabs(static_cast<double>(samples[i]));
+    const double angle = turn * std::fmod(static_cast<double>(i), period);
+    in_phase[i] = samples[i] * std::cos(angle);
+    quadrature[i] = samples[i] * std::sin(angle);
   }
-  return MeanOverPeriod(MeanOverPeriod(magnitudes, period), period);
+  const std::vector<double> i_mean =
+      MeanOverPeriod(MeanOverPeriod(MeanOverPeriod(in_phase, period), period), period);
+  const std::vector<double> q_mean =
+      MeanOverPeriod(MeanOverPeriod(MeanOverPeriod(quadrature, period), period), period);
+  std::vector<double> envelope(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    envelope[i] = 2 * std::hypot(i_mean[i], q_mean[i]);
+  }
+  return envelope;
 }
 
 // The typical level of the tones: the median of the envelope where it is
@@ -83,9 +99,9 @@ double Crossing(double before, double after, std::size_t i, double level) {
 }
 
 // The pitch between samples `from` and `to`: the slope of a straight line
-// through the times of its zero crossings, which for a square wave stand on
-// the sample grid, so fitting them all is much finer than counting them. 0
-// when there are too few to tell.
+// through the times of its zero crossings, each placed between its two
+// samples, so fitting them all is much finer than counting them. 0 when
+// there are too few to tell.
 double PitchBetween(std::span<const float> samples, std::size_t from, std::size_t to, int rate_hz) {
   std::vector<double> crossings;
   for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
