@@ -1,6 +1,7 @@
 # make run   - set up, build and start Tonelark in practice/
-# make test  - set up, build and run every test, plain and under the sanitizers,
-#              then a short fuzz run (about 30 s, every fuzz target at once)
+# make test  - set up, build, lint and tidy, a short fuzz run (about 30 s, every
+#              fuzz target at once), then every test under the sanitizers and plain
+# make tidy  - clang-tidy over the production sources (.clang-tidy)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
 #
 # Set-up installs the Debian packages the build needs (with apt-get when run
@@ -12,16 +13,19 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# on: lint also fails on C++ files that differ from .clang-format.
+FORMAT_CHECK ?= off
 
 # What building and running need; the tests' tools come on top.
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux \
-                pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
+                pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev \
+                clang-tidy clang-format
 PACKAGES = $(RUN_PACKAGES) $(TEST_PACKAGES)
 BENCH_PACKAGES = cw cwcp time
 
-.PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint fuzz fuzz-short clean
+.PHONY: all run test setup bench-setup build build-asan unit-tests asan-tests lint tidy fuzz fuzz-short clean
 
 all: build
 
@@ -79,7 +83,12 @@ asan-tests: build-asan
 	  --gtest_filter=-ToneSpeakersTest.OpeningTheSoundDeviceSaysNothingOnTheTerminal
 
 lint:
-	scripts/lint.sh
+	FORMAT_CHECK=$(FORMAT_CHECK) scripts/lint.sh
+
+# Needs the plain build's compile commands; an unchanged tree is not
+# checked again (scripts/run_tidy.sh).
+tidy: build
+	scripts/run_tidy.sh $(BUILD) $(JOBS)
 
 # libFuzzer targets, built with clang in a project of their own (fuzz/).
 fuzz: setup
@@ -89,7 +98,7 @@ fuzz-short: setup
 	fuzz/run.sh $(FUZZ_SHORT_SECONDS) $(FUZZ_BUILD)
 
 # The plain suite runs last, so its summary closes the output.
-test: lint fuzz-short asan-tests unit-tests
+test: lint tidy fuzz-short asan-tests unit-tests
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Lint of the tracked sources: the layers (scripts/check_layers.sh), then
+# Lint of the tracked sources: the layers (scripts/check_layers.sh), the
+# C++ layout (scripts/check_format.sh) when FORMAT_CHECK=on, then
 # whitespace: no trailing blanks, no tabs outside Makefiles, no CR line ends,
 # a final newline. The files under data/ are the learner's kind of files
 # (CR LF) and are left alone.
@@ -7,6 +8,9 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 scripts/check_layers.sh || status=1
+if [ "${FORMAT_CHECK:-off}" = on ]; then
+  scripts/check_format.sh || status=1
+fi
 while IFS= read -r file; do
   case "$file" in data/*|*.png) continue ;; esac
   [ -f "$file" ] || continue
