@@ -31,8 +31,7 @@ double Ramp(double x) {
 }  // namespace
 
 BandLimitedSquare::BandLimitedSquare(int rate_hz)
-    : rate_hz_(rate_hz),
-      full_hz_(0),
+    : full_hz_(0),
       stop_hz_(std::min(kStopHz, kStopFractionOfRate * rate_hz)),
       sine_(static_cast<std::size_t>(rate_hz)) {
   full_hz_ = kFullFractionOfStop * stop_hz_;

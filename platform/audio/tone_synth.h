@@ -59,7 +59,6 @@ class BandLimitedSquare {
   double At(std::int64_t phase) const;
 
  private:
-  int rate_hz_;
   double full_hz_;  // partials up to here at full weight
   double stop_hz_;  // and none from here on
   int hz_ = 0;
