@@ -17,17 +17,21 @@ struct NumericField {
 
 // Items 1-8 in file order; item 9 is the text, item 10 a number again.
 constexpr NumericField kLeadingNumbers[] = {
-    {"toneHz", &Settings::toneHz},           {"speedWpm", &Settings::speedWpm},
-    {"charGapFactor", &Settings::charGapFactor}, {"spacing", &Settings::spacing},
-    {"randFreqLow", &Settings::randFreqLow}, {"randFreqHigh", &Settings::randFreqHigh},
-    {"randSpeedLow", &Settings::randSpeedLow}, {"randSpeedHigh", &Settings::randSpeedHigh},
+    {"toneHz", &Settings::toneHz},
+    {"speedWpm", &Settings::speedWpm},
+    {"charGapFactor", &Settings::charGapFactor},
+    {"spacing", &Settings::spacing},
+    {"randFreqLow", &Settings::randFreqLow},
+    {"randFreqHigh", &Settings::randFreqHigh},
+    {"randSpeedLow", &Settings::randSpeedLow},
+    {"randSpeedHigh", &Settings::randSpeedHigh},
 };
 
 float ParseItem(const std::string& item, int position, const char* name) {
   const std::optional<float> value = ParseNumber(item);
   if (!value) {
-    throw SettingsFileError(std::string(kSettingsFileName) + ": item " + std::to_string(position) +
-                            " (" + name + ") is not a number: \"" + item + "\"");
+    throw SettingsFileError(std::string(kSettingsFileName) + ": item " + std::to_string(position) + " (" +
+                            name + ") is not a number: \"" + item + "\"");
   }
   return *value;
 }
@@ -48,12 +52,13 @@ Settings LoadSettings(FileTable& files, int number) {
 }
 
 std::string SettingsLine(const Settings& s) {
-  std::string line;
+  std::vector<FileItem> items;
   for (const NumericField& numeric : kLeadingNumbers) {
-    line += NumberItem(s.*numeric.field) + ",";
+    items.emplace_back(s.*numeric.field);
   }
-  line += "\"" + s.writeRandomText + "\"," + NumberItem(s.writeRandom);
-  return line;
+  items.emplace_back(s.writeRandomText);
+  items.emplace_back(s.writeRandom);
+  return ItemsLine(items);
 }
 
 void SaveSettings(FileTable& files, Disk& disk, const Settings& settings, int number) {
