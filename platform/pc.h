@@ -50,6 +50,7 @@ inline const std::string kEnd = std::string("\0O", 2);
 inline const std::string kDown = std::string("\0P", 2);
 inline const std::string kPgDn = std::string("\0Q", 2);
 inline const std::string kF1 = std::string("\0;", 2);
+inline const std::string kF2 = std::string("\0<", 2);
 }  // namespace key
 
 // Time. Every wait of the program goes through SleepUntil, which is what lets

@@ -1,11 +1,10 @@
-#include "platform/terminal/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
 #include <string>
 
 #include "platform/screen.h"
+#include "platform/terminal/key_decoder.h"
 
 // Only for the KEY_* codes; no curses function macros in a test.
 #define NCURSES_NOMACROS
@@ -94,7 +93,9 @@ TEST_P(TerminalKeyDecoderTable, DecodesToPcKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminal, TerminalKeyDecoderTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<DecodeCase>& param_info) { return std::string(param_info.param.name); });
+                         [](const ::testing::TestParamInfo<DecodeCase>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 // Every CP437 glyph of the upper half typed as its Unicode character comes
 // back as its own byte.
