@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Whitespace lint of the tracked sources: no trailing blanks, no tabs outside
+# Whitespace lint of the tracked sources (what git holds, never a scratch
+# file lying in the work tree): no trailing blanks, no tabs outside
 # Makefiles, no CR line ends, a final newline. The files under data/ are the
 # learner's kind of files (CR LF) and are left alone.
 set -uo pipefail
@@ -12,6 +13,6 @@ while IFS= read -r file; do
   if grep -nIE '[[:blank:]]+$' "$file" >/dev/null; then echo "$file: trailing blanks"; grep -nIE '[[:blank:]]+$' "$file" | head -3; status=1; fi
   case "$file" in Makefile|*.mk) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
   if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" != '\n' ]; then echo "$file: no final newline"; status=1; fi
-done < <(git ls-files --cached --others --exclude-standard)
+done < <(git ls-files --cached)
 [ $status -eq 0 ] && echo "lint: clean"
 exit $status
