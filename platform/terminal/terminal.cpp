@@ -106,8 +106,8 @@ std::string LeaveSequence() {
 
 class Terminal::Session {
  public:
-  Session(const Screen& screen, std::FILE* own_tty, SCREEN* curses, std::unique_ptr<SignalGuard> guard, int tty_fd,
-          const termios& shell_modes, int input_fd)
+  Session(const Screen& screen, std::FILE* own_tty, SCREEN* curses, std::unique_ptr<SignalGuard> guard,
+          int tty_fd, const termios& shell_modes, int input_fd)
       : own_tty_(own_tty),
         curses_(curses),
         guard_(std::move(guard)),
@@ -198,7 +198,8 @@ class Terminal::Session {
       clock_gettime(CLOCK_REALTIME, &now);
       tm local{};
       localtime_r(&now.tv_sec, &local);
-      return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
+      return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+             static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     void SleepUntil(double deadline) override {
@@ -393,8 +394,8 @@ std::unique_ptr<Terminal> Terminal::Open(Screen& screen, std::string* why_not) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     own_tty = std::fopen("/dev/tty", "r+e");
     if (own_tty == nullptr) {
-      return fail("Tonelark must be run in a terminal; there is none here (" + std::string(std::strerror(errno)) +
-                  " opening /dev/tty).");
+      return fail("Tonelark must be run in a terminal; there is none here (" +
+                  std::string(std::strerror(errno)) + " opening /dev/tty).");
     }
     input = own_tty;
     output = own_tty;
@@ -449,8 +450,8 @@ std::unique_ptr<Terminal> Terminal::Open(Screen& screen, std::string* why_not) {
   guard->SetLeaveSequence(LeaveSequence());
   guard->WatchResizes();
 
-  auto session = std::make_unique<Session>(screen, own_tty, curses, std::move(guard), tty_fd, shell_modes,
-                                           input_fd);
+  auto session =
+      std::make_unique<Session>(screen, own_tty, curses, std::move(guard), tty_fd, shell_modes, input_fd);
   session->Present();
   g_terminal_open = true;
   return std::unique_ptr<Terminal>(new Terminal(std::move(session)));

@@ -1,5 +1,3 @@
-#include "platform/terminal/key_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/terminal/key_decoder.h"
 
 // Only the terminal database's look-up, no curses function macros.
 #define NCURSES_NOMACROS
@@ -129,13 +128,25 @@ const KeyCase kKeyCases[] = {
     {"KeypadSigns", "\x1bOj\x1bOk\x1bOm\x1bOn\x1bOo\x1bOX", {"*", "+", "-", ".", "/", "="}},
     {"KeypadEnter", "\x1bOM", {"\r"}},
     // Alt + letter or digit is the PC's Alt key; other Alt keys give nothing.
-    {"AltA", "\x1b" "a", {Extended(30)}},
-    {"AltShiftA", "\x1b" "A", {Extended(30)}},
+    {"AltA",
+     "\x1b"
+     "a",
+     {Extended(30)}},
+    {"AltShiftA",
+     "\x1b"
+     "A",
+     {Extended(30)}},
     {"AltQ", "\x1bq", {Extended(16)}},
     {"AltM", "\x1bm", {Extended(50)}},
     {"AltOAlone", "\x1bO", {Extended(24)}},
-    {"Alt1", "\x1b" "1", {Extended(120)}},
-    {"Alt0", "\x1b" "0", {Extended(129)}},
+    {"Alt1",
+     "\x1b"
+     "1",
+     {Extended(120)}},
+    {"Alt0",
+     "\x1b"
+     "0",
+     {Extended(129)}},
     {"AltEquals", "\x1b=", {Extended(131)}},
     {"AltComma", "\x1b,", {}},
     {"AltBackspace", "\x1b\x7f", {}},
@@ -190,16 +201,28 @@ TEST(TerminalKeyDecoderTest, EveryKeyOfTheTerminalDatabaseUnderEachTerm) {
     std::string key;
   };
   std::vector<Capability> capabilities = {
-      {"khome", Extended(kHome)}, {"kend", Extended(kEnd)},   {"kich1", Extended(kIns)}, {"kdch1", Extended(kDel)},
-      {"kpp", Extended(kPgUp)},   {"knp", Extended(kPgDn)},   {"kcuu1", Extended(kUp)},  {"kcud1", Extended(kDown)},
-      {"kcub1", Extended(kLeft)}, {"kcuf1", Extended(kRight)}, {"kcbt", Extended(15)},   {"kent", "\r"},
-      {"kbs", "\b"},              {"kf11", Extended(kF11)},   {"kf12", Extended(kF12)},
+      {"khome", Extended(kHome)},
+      {"kend", Extended(kEnd)},
+      {"kich1", Extended(kIns)},
+      {"kdch1", Extended(kDel)},
+      {"kpp", Extended(kPgUp)},
+      {"knp", Extended(kPgDn)},
+      {"kcuu1", Extended(kUp)},
+      {"kcud1", Extended(kDown)},
+      {"kcub1", Extended(kLeft)},
+      {"kcuf1", Extended(kRight)},
+      {"kcbt", Extended(15)},
+      {"kent", "\r"},
+      {"kbs", "\b"},
+      {"kf11", Extended(kF11)},
+      {"kf12", Extended(kF12)},
   };
   for (int f = 1; f <= 10; ++f) {
     capabilities.push_back({"kf" + std::to_string(f), Extended(kF1 + f - 1)});
   }
-  const char* const terms[] = {"xterm",  "xterm-256color", "vt100", "vt220", "rxvt",         "rxvt-unicode",
-                               "linux",  "screen",         "screen-256color", "tmux", "tmux-256color"};
+  const char* const terms[] = {"xterm",        "xterm-256color", "vt100",  "vt220",           "rxvt",
+                               "rxvt-unicode", "linux",          "screen", "screen-256color", "tmux",
+                               "tmux-256color"};
   std::FILE* null_output = std::fopen("/dev/null", "w");
   ASSERT_NE(null_output, nullptr);
   for (const char* term : terms) {
