@@ -61,10 +61,9 @@ void RunCreateTextFile(Program& p) {
     WindowGuard name_window(p.windows, 11, 19, 3, 42, red, kBorderDoubleTopBottom, 1, 1);
     console.Locate(12, 21);
     console.Color(14, 4);
-    const std::string typed = console.LineInput(kTextNamePrompt);
+    const std::string typed = TrimmedName(console.LineInput(kTextNamePrompt));
     if (!typed.empty() &&
-        RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension))) ==
-            RenameResult::kNameTaken) {
+        RenameWorkingFile(p, kTextWorkingFile, UpperCase(typed + kExtension)) == RenameResult::kNameTaken) {
       name_window.Remove();
       continue;
     }

@@ -1,5 +1,6 @@
 #include "text/send_text_file.h"
 
+#include "shell/files.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 #include "text/directory_listing.h"
@@ -28,7 +29,7 @@ int RedAttr() {
 // The name typed at the prompt in the small window at (row, 17).
 std::string AskFileName(Program& p, int window_row, const char* prompt) {
   p.console.Locate(window_row + 1, 18);
-  return p.console.LineInput(prompt);
+  return TrimmedName(p.console.LineInput(prompt));
 }
 
 // Sends the open file from where it stands. False when Esc stopped it.
@@ -103,7 +104,7 @@ void RunSendTextFile(Program& p) {
     }
   }
   console.Cls();
-  p.files.OpenInput(kTextFileNumber, TypedTextToFileText(name));
+  p.files.OpenInput(kTextFileNumber, name);
 
   {
     WindowGuard notice(p.windows, 11, 30, 3, 20, red, kBorderDoubleTopBottom, 1, 1);
