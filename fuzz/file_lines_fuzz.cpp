@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_disk.h"
 #include "platform/screen.h"
+#include "platform/sim/memory_disk.h"
 #include "shell/files.h"
 #include "shell/text_codec.h"
 
