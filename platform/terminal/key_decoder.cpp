@@ -310,7 +310,7 @@ bool IsFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 
 // How long a run of bytes may still grow before it is given up.
 Step Unfinished(std::size_t length, bool settled) {
-  return settled || length >= kLongestSequence ? Dropped(length) : kWait;
+  return settled || length > kLongestSequence ? Dropped(length) : kWait;
 }
 
 Step DecodeUtf8(std::string_view bytes, bool settled) {

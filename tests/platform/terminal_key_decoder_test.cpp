@@ -290,6 +290,30 @@ TEST(TerminalKeyDecoderTest, LoneEscWaitsOnlyUntilTheTerminalIsQuiet) {
   EXPECT_EQ(DecodeKeys("\xe2\x96", quiet).consumed, 2u);
 }
 
+// A sequence whose final byte comes just at the longest a sequence may run
+// decodes the same whether the terminal sends it at once or byte by byte.
+TEST(TerminalKeyDecoderTest, SequenceEndingAtTheLimitIsTheSameInPieces) {
+  for (const std::string start : {"\x1bO", "\x1b["}) {
+    for (std::size_t digits = 60; digits <= 64; ++digits) {
+      const std::string bytes = start + std::string(digits, '0') + "~x";
+      std::vector<std::string> piecewise;
+      std::string pending;
+      for (char byte : bytes) {
+        pending += byte;
+        const KeyDecoding decoding = DecodeKeys(pending, 0);
+        for (const DecodedInput& input : decoding.inputs) {
+          piecewise.push_back(Shown(input));
+        }
+        pending.erase(0, decoding.consumed);
+      }
+      for (const DecodedInput& input : DecodeKeys(pending, 1.0).inputs) {
+        piecewise.push_back(Shown(input));
+      }
+      EXPECT_EQ(piecewise, Settled(bytes)) << start.substr(1) << " with " << digits << " digits";
+    }
+  }
+}
+
 TEST(TerminalKeyDecoderTest, EndlessSequenceIsGivenUpWithoutWaitingForever) {
   const std::string endless = "\x1b[" + std::string(200, '1');
   const KeyDecoding decoding = DecodeKeys(endless, 0);
