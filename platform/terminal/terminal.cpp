@@ -300,7 +300,11 @@ class Terminal::Session {
       if (poll(&input, 1, 0) <= 0 || (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) {
         break;
       }
-      const ssize_t got = (input.revents & POLLNVAL) != 0 ? -1 : read(input_fd_, chunk, sizeof chunk);
+      if ((input.revents & POLLNVAL) != 0) {
+        input_ended_ = true;  // the input is no longer open
+        return true;
+      }
+      const ssize_t got = read(input_fd_, chunk, sizeof chunk);
       if (got < 0 && errno == EINTR) {
         continue;
       }
