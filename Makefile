@@ -1,6 +1,7 @@
 # make run   - set up, build and start Tonelark in practice/
-# make test  - set up, build and run every test, plain and under the sanitizers,
-#              then a short fuzz run (about 30 s, every fuzz target at once)
+# make test  - set up, build, lint and tidy, a short fuzz run (about 30 s, every
+#              fuzz target at once), then every test under the sanitizers and plain
+# make tidy  - clang-tidy over the production sources (.clang-tidy)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
 #
 # Set-up installs the Debian packages that are missing (with apt-get when run
@@ -15,6 +16,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# on: lint also fails on C++ files that differ from .clang-format.
+FORMAT_CHECK ?= off
 
 # What building and running need; the tests' tools come on top. The
 # private sound server of the real sound path test is added by
@@ -22,7 +25,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 # sound server of its own, nothing where PipeWire or PulseAudio is there.
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
-TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev \
+TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
                 pulseaudio-utils libasound2-plugins
 BENCH_PACKAGES = cw cwcp time
 SOUND_SERVER_PACKAGES = tests/sound/server_packages.sh
@@ -33,7 +36,7 @@ DPKG_QUERY ?= dpkg-query
 export DPKG_QUERY
 
 .PHONY: all run test setup setup-test packages bench-setup build build-program build-tests build-asan \
-        unit-tests asan-tests lint fuzz fuzz-short clean
+        unit-tests asan-tests lint tidy fuzz fuzz-short clean
 
 all: build
 
@@ -115,7 +118,12 @@ asan-tests: build-asan
 	  --gtest_filter=-ToneSpeakersTest.OpeningTheSoundDeviceSaysNothingOnTheTerminal
 
 lint:
-	scripts/lint.sh
+	FORMAT_CHECK=$(FORMAT_CHECK) scripts/lint.sh
+
+# Needs the plain build's compile commands; an unchanged tree is not
+# checked again (scripts/run_tidy.sh).
+tidy: build-tests
+	scripts/run_tidy.sh $(BUILD) $(JOBS)
 
 # libFuzzer targets, built with clang in a project of their own (fuzz/).
 # The long round keeps what it finds; the short one starts from the
@@ -127,7 +135,7 @@ fuzz-short: setup-test
 	fuzz/run.sh $(FUZZ_SHORT_SECONDS) $(FUZZ_BUILD) repeatable
 
 # The plain suite runs last, so its summary closes the output.
-test: lint fuzz-short asan-tests unit-tests
+test: lint tidy fuzz-short asan-tests unit-tests
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -206,7 +206,8 @@ WindowGuard::WindowGuard(WindowKit& kit, int row, int col, int height, int width
   id_ = kit_.IdAt(level_);
 }
 
-WindowGuard::~WindowGuard() {
+// UnwindTo removes only windows that are there, so it never throws here.
+WindowGuard::~WindowGuard() {  // NOLINT(bugprone-exception-escape)
   if (open()) {
     // Windows left above this one would restore cells it has given back.
     kit_.UnwindTo(level_ - 1);

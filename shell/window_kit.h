@@ -122,7 +122,7 @@ class WindowGuard {
  public:
   WindowGuard(WindowKit& kit, int row, int col, int height, int width, int attr, int border,
               int shadow, int explode);
-  ~WindowGuard();
+  ~WindowGuard();  // NOLINT(bugprone-exception-escape): see the definition
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;
 

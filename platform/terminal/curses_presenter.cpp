@@ -158,7 +158,7 @@ void CursesPresenter::DrawCell(int y, int x, Cell cell) {
   if (style.reverse) {
     attrs |= A_REVERSE;
   }
-  const short pair = depth_ == ColourDepth::kMonochrome ? 0 : PairFor(style.fg, style.bg);
+  const short pair = depth_ == ColourDepth::kMonochrome ? short{0} : PairFor(style.fg, style.bg);
   const wchar_t text[2] = {glyphs_[cell.glyph], L'\0'};
   cchar_t drawn;
   setcchar(&drawn, text, attrs, pair, nullptr);

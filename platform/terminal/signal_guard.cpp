@@ -209,6 +209,7 @@ void SignalGuard::SetLeaveSequence(const std::string& bytes) {
   // Hidden from a handler while it changes.
   g_leave_length.store(0);
   const std::size_t length = bytes.size() < sizeof(g_leave) ? bytes.size() : sizeof(g_leave);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): g_leave_length counts it
   std::memcpy(g_leave, bytes.data(), length);
   g_leave_length.store(length);
 }

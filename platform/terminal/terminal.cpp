@@ -77,6 +77,7 @@ void ChooseCharacterLocale() {
 // library's own output routine understands.
 std::string CapabilityText(const char* name) {
   const char* value = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): how the library marks a missing one
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
     return {};
   }

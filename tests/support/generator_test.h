@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/random.h"
-#include "tests/support/heard_signs.h"
+#include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {
