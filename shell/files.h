@@ -6,6 +6,7 @@
 // is given them in UTF-8 with "/".
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,7 +21,7 @@ namespace tonelark {
 // The most bytes one read of a line or an item returns, so that no file (a
 // binary, a file with no line end at all) can fill the memory: a longer
 // line comes as several.
-inline constexpr std::size_t kLongestLine = 64 * 1024;
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
 
 // The disk's form of a name the PC uses: "\" as "/", the upper half of code
 // page 437 as UTF-8.
