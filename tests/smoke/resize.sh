@@ -42,7 +42,7 @@ wait_for "Tonelark 3.01 - MAIN MENU"
 tm resize-window -t "$session" -x 60 -y 20
 wait_for "Please enlarge it."
 keys End Enter
-sleep 1
+sleep 4  # more than EXIT needs to key 7 3 and end, had the keys acted
 [ ! -e "$run/ended.txt" ] || fail "keys acted on the hidden menu while the terminal was too small"
 tm resize-window -t "$session" -x 100 -y 30
 wait_for_exit
