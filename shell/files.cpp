@@ -226,9 +226,9 @@ void FileTable::PrintLine(int number, std::string_view text) {
   Naming(Opened(number).name, [&] { out.Write(line); });
 }
 
-void FileTable::WriteItems(int number, const std::vector<Item>& items) {
+std::string ItemsLine(const std::vector<FileItem>& items) {
   std::string line;
-  for (const Item& item : items) {
+  for (const FileItem& item : items) {
     if (!line.empty()) {
       line += ',';
     }
@@ -238,7 +238,7 @@ void FileTable::WriteItems(int number, const std::vector<Item>& items) {
       line += '"' + std::get<std::string>(item) + '"';
     }
   }
-  PrintLine(number, line);
+  return line;
 }
 
 void FileTable::Rename(const std::string& from, const std::string& to) {

@@ -31,6 +31,14 @@ std::string DiskName(std::string_view name);
 // it: a name of only blanks is "", the answer that names no file.
 std::string TrimmedName(std::string_view typed);
 
+// One item of a line of items: a number or a text.
+using FileItem = std::variant<float, std::string>;
+
+// The items as one line without its line end: separated by commas, texts in
+// double quotes, numbers in their shortest form without a leading blank
+// (20, .5, -2), as InputItem reads them back.
+std::string ItemsLine(const std::vector<FileItem>& items);
+
 class FileTable {
  public:
   explicit FileTable(Disk& disk) : disk_(disk) {}
@@ -64,11 +72,6 @@ class FileTable {
 
   // Writes the text and CR LF.
   void PrintLine(int number, std::string_view text);
-
-  // Writes the items separated by commas, texts in double quotes, numbers
-  // without a leading blank, then CR LF.
-  using Item = std::variant<float, std::string>;
-  void WriteItems(int number, const std::vector<Item>& items);
 
   // Renames a file (the Disk's rules: 58 when the new name is taken).
   void Rename(const std::string& from, const std::string& to);

@@ -91,12 +91,13 @@ Settings LoadSettings(FileTable& files, int number) {
 }
 
 std::string SettingsLine(const Settings& s) {
-  std::string line;
+  std::vector<FileItem> items;
   for (const NumericField& numeric : kLeadingNumbers) {
-    line += NumberItem(s.*numeric.field) + ",";
+    items.emplace_back(s.*numeric.field);
   }
-  line += "\"" + s.writeRandomText + "\"," + NumberItem(s.writeRandom);
-  return line;
+  items.emplace_back(s.writeRandomText);
+  items.emplace_back(s.writeRandom);
+  return ItemsLine(items);
 }
 
 void SaveSettings(FileTable& files, Disk& disk, const Settings& settings, int number) {

@@ -18,10 +18,8 @@ class ErrorHandlerTest : public ProgramTest {
   // run is stopped one second into the message, with the message on view.
   void FailWith(int code) {
     program->modes[1] = [this, code](Program& p) {
-      int fg = 14;
-      int bg = 4;
-      WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
-      p.console.Color(14, 1);
+      WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
+      p.console.Color(kYellowOnBlue);
       failed_at = clock.Now();
       LookAt(failed_at + 1.0);
       throw BasicError(code);
@@ -80,10 +78,11 @@ TEST_F(ErrorHandlerTest, AfterTheMessageTheMenuComesBackWithNoWindowLeft) {
   int runs = 0;
   program->modes[1] = [&](Program& p) {
     ++runs;
-    int fg = 14;
-    int bg = 4;
-    WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
-    WindowGuard prompt(p.windows, 12, 20, 3, 40, WindowKit::ColorAttr(fg, bg), 4, 1, 1);
+    WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
+    WindowGuard prompt(
+        p.windows,
+        WindowSpec{
+            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
     p.files.OpenOutput(1, "work.txt");
     p.files.PrintLine(1, "kept");
     throw BasicError(kDiskFull);

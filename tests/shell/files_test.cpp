@@ -98,7 +98,7 @@ TEST_F(FileTableTest, WritingLinesAndItems) {
   files().OpenOutput(1, "out.txt");
   files().PrintLine(1, "ABCDE FGHIJ ");
   files().PrintLine(1, "");
-  files().WriteItems(1, {800.0f, 0.5f, std::string("ON"), -2.0f});
+  files().PrintLine(1, ItemsLine({800.0f, 0.5f, std::string("ON"), -2.0f}));
   files().CloseAll();
   EXPECT_EQ(ReadFile("out.txt"), "ABCDE FGHIJ \r\n\r\n800,.5,\"ON\",-2\r\n");
 }

@@ -334,14 +334,14 @@ TEST_F(TutorTest, EveryTeachStepShowsItsPairAsTheTableGivesIt) {
         continue;
       }
       const Lesson& lesson = group.lessons[static_cast<std::size_t>(item.lesson)];
-      if (lesson.first.pattern.empty()) {
+      if (lesson.pair.first.pattern.empty()) {
         continue;  // prosigns: above
       }
       Restart();
       keys.Answer(Tutor(static_cast<int>(g) + 1) + Item(static_cast<int>(i) + 1) + kEnter + kEnter);
       EXPECT_FALSE(RunMenu());
-      const std::string first(lesson.first.keyChar);
-      const std::string second(lesson.second.keyChar);
+      const std::string first(lesson.pair.first.keyChar);
+      const std::string second(lesson.pair.second.keyChar);
       int row = 1;
       EXPECT_EQ(Row(row++), lesson.teachHeading) << ScreenDump();
       for (int n = 0; n <= lesson.teachEmptyLines; ++n) {
@@ -349,15 +349,15 @@ TEST_F(TutorTest, EveryTeachStepShowsItsPairAsTheTableGivesIt) {
       }
       EXPECT_EQ(Row(row++), "PRESS ENTER TO BEGIN -- press <ESC> for menu?") << lesson.teachHeading;
       EXPECT_EQ(Row(row++), "");
-      EXPECT_EQ(Row(row++), first + " IS " + std::string(lesson.first.pattern)) << lesson.teachHeading;
-      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.first.sound));
+      EXPECT_EQ(Row(row++), first + " IS " + std::string(lesson.pair.first.pattern)) << lesson.teachHeading;
+      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.pair.first.sound));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), Repeat(first, 9));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), "PRESS ENTER TO BEGIN?");
       EXPECT_EQ(Row(row++), "");
-      EXPECT_EQ(Row(row++), second + " IS " + std::string(lesson.second.pattern)) << lesson.teachHeading;
-      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.second.sound));
+      EXPECT_EQ(Row(row++), second + " IS " + std::string(lesson.pair.second.pattern)) << lesson.teachHeading;
+      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.pair.second.sound));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), Repeat(second, 9));
       EXPECT_EQ(Keyed(), Repeat(first, 9) + Repeat(second, 9)) << lesson.teachHeading;
