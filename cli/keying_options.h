@@ -46,8 +46,9 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 // be read as settings.
 Settings ResolveSettings(const KeyingOptions& options);
 
-// The message for a tone the speaker refused: a speed or pitch out of its
-// range, which only DEFAULT.VAL can set, since the options are checked.
+// The message for a tone the speaker refused: a length out of its range,
+// from values of DEFAULT.VAL its reader lets through (a negative spacing or
+// gap factor), since the options are checked.
 std::string KeyingRefused(const std::exception& error, const Settings& settings);
 
 // The settings of a new installation's DEFAULT.VAL.

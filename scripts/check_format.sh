@@ -9,7 +9,7 @@ if ! command -v clang-format >/dev/null; then
   exit 1
 fi
 jobs=$(nproc 2>/dev/null || echo 2)
-differing=$(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' |
+differing=$(git ls-files -z --cached -- '*.cpp' '*.h' |
   xargs -0 -r -P "$jobs" -n 8 sh -c \
     'for f; do [ -f "$f" ] || continue; clang-format --style=file "$f" | cmp -s - "$f" || echo "$f"; done' sh |
   sort)

@@ -1,5 +1,6 @@
 #include "shell/error_handler.h"
 
+#include "shell/files.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 
@@ -67,8 +68,12 @@ void OnRunError(Program& p, const BasicError& error) {
 }
 
 RenameResult RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
+  const std::string name = TrimmedName(newName);
+  if (name.empty()) {
+    return RenameResult::kNoName;
+  }
   try {
-    p.files.Rename(workingName, newName);
+    p.files.Rename(workingName, name);
     return RenameResult::kRenamed;
   } catch (const BasicError& e) {
     if (e.code() != kFileAlreadyExists) {

@@ -1,6 +1,7 @@
 #include "shell/working_file_name.h"
 
 #include "shell/error_handler.h"
+#include "shell/files.h"
 #include "shell/program.h"
 
 namespace tonelark {
@@ -12,7 +13,7 @@ void NameWorkingFile(Program& p, const NameQuestion& question, int number, const
     WindowGuard window(p.windows, question.window);
     p.console.Locate(question.window.row + 1, question.window.col + 2);
     p.console.Color(question.colours.value_or(question.window.colours));
-    const std::string typed = p.console.LineInput(question.prompt);
+    const std::string typed = TrimmedName(p.console.LineInput(question.prompt));
     p.console.Color(question.afterAnswer);
     if (question.removeBeforeSweep) {
       window.Remove();

@@ -48,9 +48,8 @@ void RunCreateTextFile(Program& p) {
   }
 
   p.files.Close(kWorkingFileNumber);
-  NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile, [](const std::string& typed) {
-    return TypedTextToFileText(UpperCase(typed + kExtension));
-  });
+  NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
+                  [](const std::string& typed) { return UpperCase(typed + kExtension); });
   console.ViewPrintReset();
   title_bar.Remove();
 }

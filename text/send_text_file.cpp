@@ -1,5 +1,6 @@
 #include "text/send_text_file.h"
 
+#include "shell/files.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 #include "text/directory_listing.h"
@@ -27,7 +28,7 @@ std::string AskFileName(Program& p, int window_row, const char* prompt) {
                                            .colours = kYellowOnRed,
                                            .border = kBorderDoubleTopBottom});
   p.console.Locate(window_row + 1, 18);
-  std::string name = p.console.LineInput(prompt);
+  std::string name = TrimmedName(p.console.LineInput(prompt));
   p.SweepDown();
   window.Remove();
   return name;
@@ -92,7 +93,7 @@ void RunSendTextFile(Program& p) {
     }
   }
   console.Cls();
-  p.files.OpenInput(kTextFileNumber, TypedTextToFileText(name));
+  p.files.OpenInput(kTextFileNumber, name);
 
   {
     WindowGuard notice(

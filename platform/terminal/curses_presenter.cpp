@@ -78,6 +78,13 @@ CursesPresenter::CursesPresenter(const Screen& screen) : screen_(screen) {
 
 void CursesPresenter::Invalidate() { invalid_ = true; }
 
+bool CursesPresenter::PictureFits() const {
+  int rows = 0;
+  int cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  return LayoutPicture(rows, cols).fits;
+}
+
 void CursesPresenter::Present() {
   int rows = 0;
   int cols = 0;

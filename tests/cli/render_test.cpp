@@ -306,11 +306,15 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
     const char* file;
     std::string message;
   };
-  for (const Case& c :
-       {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
-        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
-             "tonelark render: cannot key with DEFAULT.VAL's settings (20 wpm, 20 Hz, spacing 10, "
-             "gap factor 1): Illegal function call\n"}}) {
+  for (const Case& c : {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
+                        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+                             "tonelark render: DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\" (it must "
+                             "be a pitch of 37 to "
+                             "32767 Hz, or 0 for silence)\n"},
+                        Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
+                             "tonelark render: cannot key with DEFAULT.VAL's settings (20 wpm, 800 Hz, "
+                             "spacing -10, gap factor 1): "
+                             "Illegal function call\n"}}) {
     SCOPED_TRACE(c.file);
     std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << c.file;
     const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});

@@ -145,6 +145,20 @@ TEST_F(ErrorHandlerTest, SuccessfulRenameAfterAFailedOneIsNotTaken) {
   EXPECT_TRUE(FileExists("fresh.txt"));
 }
 
+// The generators' names: blanks around dropped, only blanks naming nothing,
+// letters beyond ASCII written in UTF-8.
+TEST_F(ErrorHandlerTest, RenameTrimsTheNameAndWritesItInUtf8) {
+  program->modes[1] = [&](Program& p) {
+    p.files.OpenOutput(1, "work.txt");
+    p.files.Close(1);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", " \t "), RenameResult::kNoName);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "  caf\x82.txt "), RenameResult::kRenamed);
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"DEFAULT.VAL", "TONELARK.SCR", "caf\xC3\xA9.txt"}));
+}
+
 TEST_F(ErrorHandlerTest, OtherRenameFailuresEndTheMode) {
   bool went_on = false;
   program->modes[1] = [&](Program& p) {
