@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace tonelark {
 
@@ -14,37 +15,26 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view bytes) {
   std::vector<char32_t> out;
   bool multibyte = false;
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int length = 0;
-    char32_t ch = 0;
-    if (lead < 0x80) {
-      out.push_back(lead);
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    if (byte < 0x80) {
+      out.push_back(byte);
       ++i;
       continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      ch = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      ch = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      ch = lead & 0x07;
-    } else {
+    }
+    const std::optional<Utf8Lead> lead = Utf8LeadOf(byte);
+    if (!lead || i + lead->length > bytes.size()) {
       return std::nullopt;
     }
-    if (i + length > bytes.size()) {
-      return std::nullopt;
-    }
-    for (int k = 1; k < length; ++k) {
+    const std::size_t length = lead->length;
+    char32_t ch = lead->bits;
+    for (std::size_t k = 1; k < length; ++k) {
       const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(next)) {
         return std::nullopt;
       }
-      ch = (ch << 6) | (next & 0x3F);
+      ch = WithContinuation(ch, next);
     }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (ch < smallest[length] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) {
+    if (!IsValidUtf8(ch, length)) {
       return std::nullopt;
     }
     out.push_back(ch);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace tonelark {
 
@@ -314,34 +315,22 @@ Step Unfinished(std::size_t length, bool settled) {
 }
 
 Step DecodeUtf8(std::string_view bytes, bool settled) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  std::size_t length = 0;
-  char32_t ch = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    ch = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    ch = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    ch = lead & 0x07;
-  } else {
+  const std::optional<Utf8Lead> lead = Utf8LeadOf(static_cast<unsigned char>(bytes[0]));
+  if (!lead) {
     return Dropped(1);  // not a lead byte
   }
-  for (std::size_t i = 1; i < length; ++i) {
+  char32_t ch = lead->bits;
+  for (std::size_t i = 1; i < lead->length; ++i) {
     if (i == bytes.size()) {
       return Unfinished(i, settled);
     }
     const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
+    if (!IsUtf8Continuation(next)) {
       return Dropped(i);  // broken off: the next byte starts afresh
     }
-    ch = (ch << 6) | (next & 0x3F);
+    ch = WithContinuation(ch, next);
   }
-  const bool overlong = (length == 3 && ch < 0x800) || (length == 4 && ch < 0x10000);
-  const bool invalid = overlong || (ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF;
-  return Step{length, invalid ? std::nullopt : CharacterKey(ch)};
+  return Step{lead->length, IsValidUtf8(ch, lead->length) ? CharacterKey(ch) : std::nullopt};
 }
 
 // "Esc [": the Linux console's "Esc [ [ A".."Esc [ [ E" for F1-F5, or
