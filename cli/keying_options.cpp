@@ -47,30 +47,31 @@ CLI::Validator NumberIn(OptionRange range) {
 }
 
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
-  const Settings installed = InstallationSettings();
-  const auto fallback = [](float value) {
-    return " (default: DEFAULT.VAL's, else " + PlainNumber(value) + ")";
+  struct KeyingOption {
+    const char* name;
+    std::optional<float> KeyingOptions::*value;
+    const char* what;
+    const char* typeName;
+    OptionRange range;
+    float Settings::*installed;
   };
-  command
-      .add_option("--wpm", options.wpm,
-                  "speed in words per minute, " + RangeText(kWpmRange) + fallback(installed.speedWpm))
-      ->type_name("WPM")
-      ->check(NumberIn(kWpmRange));
-  command
-      .add_option("--hz", options.hz, "pitch in hertz, " + RangeText(kHzRange) + fallback(installed.toneHz))
-      ->type_name("HZ")
-      ->check(NumberIn(kHzRange));
-  command
-      .add_option("--spacing", options.spacing,
-                  "character spacing, 10 normal, " + RangeText(kSpacingRange) + fallback(installed.spacing))
-      ->type_name("N")
-      ->check(NumberIn(kSpacingRange));
-  command
-      .add_option("--gap-factor", options.gapFactor,
-                  "multiplier of the character gap, " + RangeText(kGapFactorRange) +
-                      fallback(installed.charGapFactor))
-      ->type_name("X")
-      ->check(NumberIn(kGapFactorRange));
+  static constexpr KeyingOption kOptions[] = {
+      {"--wpm", &KeyingOptions::wpm, "speed in words per minute", "WPM", kWpmRange, &Settings::speedWpm},
+      {"--hz", &KeyingOptions::hz, "pitch in hertz", "HZ", kHzRange, &Settings::toneHz},
+      {"--spacing", &KeyingOptions::spacing, "character spacing, 10 normal", "N", kSpacingRange,
+       &Settings::spacing},
+      {"--gap-factor", &KeyingOptions::gapFactor, "multiplier of the character gap", "X", kGapFactorRange,
+       &Settings::charGapFactor},
+  };
+  const Settings installed = InstallationSettings();
+  for (const KeyingOption& option : kOptions) {
+    const std::string help = std::string(option.what) + ", " + RangeText(option.range) +
+                             " (default: DEFAULT.VAL's, else " + PlainNumber(installed.*option.installed) +
+                             ")";
+    command.add_option(option.name, options.*option.value, help)
+        ->type_name(option.typeName)
+        ->check(NumberIn(option.range));
+  }
 }
 
 std::string KeyingRefused(const std::exception& error, const Settings& settings) {
