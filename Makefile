@@ -14,7 +14,7 @@ FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 
 # What building and running need; the tests' tools come on top.
-RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
+RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux \
                 pulseaudio pulseaudio-utils libasound2-plugins clang libclang-rt-14-dev
