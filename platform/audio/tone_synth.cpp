@@ -12,8 +12,8 @@ namespace {
 // of sample `index`: it never reaches 0 or 1 inside the edge, so a falling
 // edge mirrors a rising one exactly and the sound is symmetric in time.
 float EdgeGain(std::int64_t index, std::int64_t edge) {
-  const double s =
-      std::sin(0.5 * std::numbers::pi * (static_cast<double>(index) + 0.5) / static_cast<double>(edge));
+  const double s = std::sin(0.5 * std::numbers::pi * (static_cast<double>(index) + 0.5) /
+                            static_cast<double>(edge));
   return static_cast<float>(s * s);
 }
 
@@ -108,8 +108,7 @@ void ToneSynth::Render(float* out, std::size_t count) {
       // whatever the chunk sizes.
       limit = std::min(limit, front.fall_start - position_);
     }
-    const std::size_t span =
-        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(left), limit));
+    const std::size_t span = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(left), limit));
     RenderSpan(front, out + done, span);
     done += span;
     position_ += static_cast<std::int64_t>(span);
