@@ -3,7 +3,8 @@
 // the main menu, runs start-up and the menu, and restores the terminal on
 // every way out before printing what ended the program, if anything did.
 // A stop signal ends the program by that same signal once the terminal is
-// restored, so that a shell or script running it sees it was stopped.
+// restored, so that a shell or script running it sees it was stopped. Given
+// arguments, it runs the command line instead (cli/).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "app/modes.h"
+#include "cli/command_line.h"
 #include "platform/audio/speakers.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/terminal/terminal.h"
@@ -111,4 +113,10 @@ int Run() {
 }  // namespace
 }  // namespace tonelark
 
-int main() { return tonelark::Run(); }
+// With arguments, the command line; without, the trainer.
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    return tonelark::RunCommandLine(argc, argv);
+  }
+  return tonelark::Run();
+}

@@ -14,7 +14,7 @@ namespace tonelark {
 
 void RegisterModes(Program& program) {
   program.modes[1] = RunKeyboardKeyer;
-  program.modes[2] = RunDefaultParameters;
+  program.modes[2] = DefaultParametersMode();
   program.modes[3] = RunTutor;
   program.modes[4] = RunCreateTextFile;
   program.modes[5] = RunSendTextFile;

@@ -1,4 +1,4 @@
-// The modes behind the main menu's items 1 to 8, as far as they are built.
+// The modes behind the main menu's items 1 to 8.
 #pragma once
 
 namespace tonelark {

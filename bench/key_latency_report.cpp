@@ -29,7 +29,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 namespace tonelark {
 namespace {

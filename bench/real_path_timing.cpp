@@ -43,7 +43,7 @@
 #include "engine/code_table.h"
 #include "engine/timing.h"
 #include "platform/pc.h"
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 namespace tonelark {
 namespace {
@@ -415,7 +415,6 @@ int MeasureRecording(int argc, char** argv) {
   }
 
   CodeTables tables;
-  tables.Build();
   const std::vector<KeyedElement> units =
       own ? KeyedElements(text, tables, 1) : StandardElements(text, tables);
   const double nominal_dit_s = own ? OwnDitSeconds(speed_wpm) : StandardDitSeconds(speed_wpm);
@@ -506,7 +505,6 @@ int PrintGroupText(int argc, char** argv) {
     return 64;
   }
   CodeTables tables;
-  tables.Build();
   std::printf("%s\n", GroupText(seconds, seed, tables, OwnDitSeconds(speed_wpm)).c_str());
   return 0;
 }

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/soak_run.h"
-#include "tests/support/temp_folder.h"
+#include "harness/soak_run.h"
+#include "harness/temp_folder.h"
 
 namespace tonelark {
 namespace {

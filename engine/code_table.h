@@ -1,10 +1,9 @@
 // The 44 signs the trainer knows and the lists that lessons and generators
 // draw from: the code table (character and pattern, entries 1-40 plain,
 // 41-44 the prosigns under their substitute characters), the teaching order
-// and the letters. Built once at start-up from one built-in sequence.
+// and the letters. Fixed data, checked when it is compiled.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,34 +15,26 @@ inline constexpr int kLastPlainEntry = 40;  // 1-40: letters, digits, , . ? / J
 inline constexpr int kLastSignEntry = 44;   // 41-44: BT SK AR KN as [ ] ; '
 inline constexpr int kEmptyEntry = 45;      // empty, but it takes part in lookups
 
+// One row of the code table: the sign as typed and its pattern, digits 1
+// (dit) and 3 (dah).
+struct CodeRow {
+  std::string_view sign;
+  std::string_view pattern;
+};
+
 class CodeTables {
  public:
-  static constexpr int kSlots = 50;
-
-  // Empty until Build().
-  CodeTables() = default;
-
-  // Fills every list from the built-in sequence of 158 items: 44 into
-  // learnOrder, 44 pairs of character and pattern, 26 letters.
-  void Build();
-
-  // Read access, counted from 1. A pattern is digits 1 (dit) and 3 (dah).
-  // REQUIRES: 1 <= i <= 50, 1 <= i <= 44, 1 <= i <= 26 respectively.
-  const std::string& codeChars(int i) const;
-  const std::string& codePatterns(int i) const;
-  const std::string& learnOrder(int i) const;
-  const std::string& letters(int i) const;
+  // Read access, counted from 1. Entry 45 holds empty texts.
+  // REQUIRES: 1 <= i <= 45, 1 <= i <= 44, 1 <= i <= 26 respectively.
+  std::string_view codeChars(int i) const;
+  std::string_view codePatterns(int i) const;
+  std::string_view learnOrder(int i) const;
+  std::string_view letters(int i) const;
 
   // The entry of an upper-cased copy of `text`, searching entries 1 to 45:
   // lower case finds its capital, a text of two or more characters is never
   // found, and an empty text is found as the empty entry 45.
   std::optional<int> FindCode(std::string_view text) const;
-
- private:
-  std::array<std::string, kSlots> code_chars_{};
-  std::array<std::string, kSlots> code_patterns_{};
-  std::array<std::string, kLastSignEntry> learn_order_{};
-  std::array<std::string, 26> letters_{};
 };
 
 // The text a prosign entry is shown as (" BT "), or " " for entry 45.

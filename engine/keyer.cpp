@@ -8,46 +8,45 @@ constexpr float kSweepToneTicks = 0.12f;
 
 }  // namespace
 
-Keyer::Keyer(Speaker& speaker, const CodeTables& tables, const Settings& settings,
-             const Timing& timing, Echo echo)
-    : speaker_(speaker), tables_(tables), settings_(settings), timing_(timing), echo_(std::move(echo)) {}
+Keyer::Keyer(Speaker& speaker, const CodeTables& tables, Echo echo)
+    : speaker_(speaker), tables_(tables), echo_(std::move(echo)) {}
 
-void Keyer::SendChar(std::string& keyChar) {
+void Keyer::SendChar(std::string& keyChar, const Keying& keying) {
   const std::optional<int> entry = tables_.FindCode(keyChar);
   if (!entry) {
     echo_(" ");
-    CharacterGap();
+    CharacterGap(keying);
     return;
   }
   if (*entry > kLastPlainEntry) {
     keyChar = std::string(ProsignLabel(*entry));
   }
-  SendCode(*entry, keyChar);
+  SendCode(*entry, keyChar, keying);
 }
 
-void Keyer::SendCode(int entry, const std::string& keyChar) {
+void Keyer::SendCode(int entry, std::string_view keyChar, const Keying& keying) {
   echo_(keyChar);
-  KeyElements(entry);
-  CharacterGap();
+  KeyElements(entry, keying);
+  CharacterGap(keying);
 }
 
-void Keyer::SendText(std::string_view text, std::string& keyChar) {
+void Keyer::SendText(std::string_view text, std::string& keyChar, const Keying& keying) {
   for (char ch : text) {
     keyChar = std::string(1, ch);
-    SendChar(keyChar);
+    SendChar(keyChar, keying);
   }
 }
 
-void Keyer::KeyElements(int entry) {
+void Keyer::KeyElements(int entry, const Keying& keying) {
   for (char digit : tables_.codePatterns(entry)) {
     const float elements = static_cast<float>(digit - '0');
-    speaker_.Tone(settings_.toneHz, timing_.ditTicks * elements);
-    speaker_.Tone(0, timing_.ditTicks);
+    speaker_.Tone(keying.toneHz, keying.ditTicks * elements);
+    speaker_.Tone(0, keying.ditTicks);
   }
 }
 
-void Keyer::CharacterGap() {
-  const float gap = timing_.ditTicks * timing_.spacingFactor * 3.0f * settings_.charGapFactor;
+void Keyer::CharacterGap(const Keying& keying) {
+  const float gap = keying.ditTicks * keying.spacingFactor * 3.0f * keying.charGapFactor;
   speaker_.Tone(0, gap);
 }
 

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "engine/code_table.h"
-#include "engine/settings.h"
+#include "engine/timing.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -24,30 +24,27 @@ class Keyer {
   // Prints text at the cursor in the colours in force, without a line end.
   using Echo = std::function<void(std::string_view)>;
 
-  // All references must outlive the keyer; the values are read at each call.
-  Keyer(Speaker& speaker, const CodeTables& tables, const Settings& settings, const Timing& timing,
-        Echo echo);
+  // Both references must outlive the keyer.
+  Keyer(Speaker& speaker, const CodeTables& tables, Echo echo);
 
-  // Keys the character in `keyChar`. Not in the table: prints a blank and
-  // keys a character gap. A prosign substitute, or the empty text, is
-  // replaced in `keyChar` by its label (" BT ", or " ") before it is
-  // printed. Raises error 5 when the tone service refuses a tone.
-  void SendChar(std::string& keyChar);
+  // Keys the character in `keyChar` at `keying`. Not in the table: prints a
+  // blank and keys a character gap. A prosign substitute, or the empty
+  // text, is replaced in `keyChar` by its label (" BT ", or " ") before it
+  // is printed. Raises error 5 when the tone service refuses a tone.
+  void SendChar(std::string& keyChar, const Keying& keying);
 
   // Keys table entry `entry` (1-45), printing `keyChar` unchanged.
-  void SendCode(int entry, const std::string& keyChar);
+  void SendCode(int entry, std::string_view keyChar, const Keying& keying);
 
   // SendChar for each character of `text` in turn, through `keyChar`.
-  void SendText(std::string_view text, std::string& keyChar);
+  void SendText(std::string_view text, std::string& keyChar, const Keying& keying);
 
  private:
-  void KeyElements(int entry);
-  void CharacterGap();
+  void KeyElements(int entry, const Keying& keying);
+  void CharacterGap(const Keying& keying);
 
   Speaker& speaker_;
   const CodeTables& tables_;
-  const Settings& settings_;
-  const Timing& timing_;
   Echo echo_;
 };
 

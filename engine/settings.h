@@ -1,5 +1,5 @@
-// The ten persistent settings, in the order of the settings file, and the
-// timing values derived from them. All numbers are single precision.
+// The ten persistent settings, in the order of the settings file. All
+// numbers are single precision; engine/timing.h derives the keying from them.
 #pragma once
 
 #include <string>
@@ -7,23 +7,16 @@
 namespace tonelark {
 
 struct Settings {
-  float toneHz = 800;         // pitch; keyed at the nearest whole hertz
-  float speedWpm = 20;        // words per minute
-  float charGapFactor = 1;    // multiplier of the character gap; no editor
-  float spacing = 10;         // character spacing, 10 = normal
-  float randFreqLow = 400;    // random pitch range of the call signs
+  float toneHz = 800;       // pitch; keyed at the nearest whole hertz
+  float speedWpm = 20;      // words per minute
+  float charGapFactor = 1;  // multiplier of the character gap; no editor
+  float spacing = 10;       // character spacing, 10 = normal
+  float randFreqLow = 400;  // random pitch range of the call signs
   float randFreqHigh = 1200;
-  float randSpeedLow = 10;    // random speed range of the call signs
+  float randSpeedLow = 10;  // random speed range of the call signs
   float randSpeedHigh = 30;
   std::string writeRandomText = "Off";  // "ON" or "Off", shown for writeRandom
   float writeRandom = 0;                // 1: the generators record what they send
-};
-
-// Derived from the settings by whoever changes them.
-struct Timing {
-  float ditTicks = 0;        // one dit in clock ticks (18.2 a second)
-  float spacingFactor = 0;   // spacing / 10
-  float loopsPerSecond = 0;  // busy-wait passes a second, measured at start-up
 };
 
 }  // namespace tonelark

@@ -21,17 +21,13 @@ float SpeedBracketFactor(float speedWpm) {
   return 0.96f;
 }
 
-void AdjustDitForSpeed(float& ditTicks, float speedWpm) {
-  if (speedWpm >= 28) {
-    return;
-  }
-  ditTicks = ditTicks * SpeedBracketFactor(speedWpm);
-}
+float PlainDitTicks(float speedWpm) { return kDitTicksAtOneWpm / speedWpm; }
 
-float DitTicksForSpeed(float speedWpm) {
-  float ditTicks = kDitTicksAtOneWpm / speedWpm;
-  AdjustDitForSpeed(ditTicks, speedWpm);
-  return ditTicks;
+float DitTicksForSpeed(float speedWpm) { return PlainDitTicks(speedWpm) * SpeedBracketFactor(speedWpm); }
+
+Keying KeyingFor(const Settings& settings) {
+  return Keying{settings.toneHz, DitTicksForSpeed(settings.speedWpm), settings.spacing / 10,
+                settings.charGapFactor};
 }
 
 }  // namespace tonelark

@@ -31,26 +31,6 @@ constexpr int kToneDraws = 1500;
 constexpr int kSpeedDraws = 50;
 // Of 30 draws, this many give the shorter suffix in a class of 2 to 3.
 constexpr int kShortSuffixDraws = 18;
-// Raised for a random speed of 0, which gives no dit length: division by zero.
-
-// Puts the pitch and the dit length back as they were when the mode began,
-// whichever way it ends.
-class KeyingRestore {
- public:
-  explicit KeyingRestore(Program& p) : p_(p), tone_hz_(p.settings.toneHz), dit_ticks_(p.timing.ditTicks) {}
-  ~KeyingRestore() {
-    p_.settings.toneHz = tone_hz_;
-    p_.timing.ditTicks = dit_ticks_;
-  }
-  KeyingRestore(const KeyingRestore&) = delete;
-  KeyingRestore& operator=(const KeyingRestore&) = delete;
-
- private:
-  Program& p_;
-  float tone_hz_;
-  float dit_ticks_;
-};
-
 std::string_view Trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) {
@@ -85,12 +65,13 @@ bool AskYesNo(Program& p, int col, int width, const char* question, double pause
   return yes;
 }
 
-// Keys the call text a character at a time, counting each one on the screen
-// line; true as soon as a key is found waiting after a character.
-bool KeyCallText(Program& p, const std::string& call_text, int& line_count) {
+// Keys the call text a character at a time at `keying`, counting each one
+// on the screen line; true as soon as a key is found waiting after a
+// character.
+bool KeyCallText(Program& p, const std::string& call_text, const Keying& keying, int& line_count) {
   for (char sign : call_text) {
-    p.keyChar = std::string(1, sign);
-    p.SendChar();
+    std::string keyChar(1, sign);
+    p.keyer.SendChar(keyChar, keying);
     ++line_count;
     if (!p.console.Inkey().empty()) {
       return true;
@@ -142,7 +123,6 @@ float DrawRandomSpeedWpm(Random& random, const Settings& settings) {
 
 void RunCallSigns(Program& p) {
   Console& console = p.console;
-  KeyingRestore restore(p);
   std::string line_text;
   p.SweepUp();
   const bool recording = p.settings.writeRandom == 1;
@@ -193,18 +173,20 @@ void RunCallSigns(Program& p) {
   for (;;) {
     const std::string call_text = DrawCallSign(p.random, p.tables).text + kCallGap;
     line_text += call_text;
+    // This call's own pitch and speed; the settings stay as they are.
+    Keying keying = p.keying();
     if (random_tone) {
-      p.settings.toneHz = DrawRandomToneHz(p.random, p.settings);
+      keying.toneHz = DrawRandomToneHz(p.random, p.settings);
     }
     if (random_speed) {
       const float speed_wpm = DrawRandomSpeedWpm(p.random, p.settings);
       if (speed_wpm == 0) {
+        // No dit length for a speed of 0.
         throw BasicError(kDivisionByZero);
       }
-      // Straight from the speed: the bracket factor is not applied here.
-      p.timing.ditTicks = kDitTicksAtOneWpm / speed_wpm;
+      keying.ditTicks = PlainDitTicks(speed_wpm);
     }
-    if (KeyCallText(p, call_text, line_count)) {
+    if (KeyCallText(p, call_text, keying, line_count)) {
       break;
     }
     if (line_count > kLineCharacters) {
@@ -215,8 +197,7 @@ void RunCallSigns(Program& p) {
       line_text.clear();
       line_count = 0;
     }
-    p.busy.BusyWait((p.timing.loopsPerSecond - kCallWaitShortfall) * p.timing.spacingFactor *
-                    p.timing.ditTicks);
+    p.busy.BusyWait((p.loopsPerSecond - kCallWaitShortfall) * keying.spacingFactor * keying.ditTicks);
   }
 
   console.ViewPrintReset();
@@ -232,7 +213,7 @@ void RunCallSigns(Program& p) {
     console.Print(kNamePrompt);
     const std::string new_name = console.LineInput("");
     if (!new_name.empty()) {
-      RenameWorkingFile(p, kWorkingName, new_name);
+      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
     p.SweepDown();
     name_box.Remove();

@@ -12,11 +12,11 @@
 
 namespace tonelark {
 
-// Runs until a key is pressed while sending, then returns to the menu with
-// `toneHz` and `ditTicks` as they were, on every way out. Blocks while it
-// sends. Raises BasicError for a failure of the recording or of the rename
-// other than a taken name, for a random speed of 0 (11) and for a random
-// pitch that the tone service refuses (5).
+// Runs until a key is pressed while sending, then returns to the menu. Each
+// call sign is keyed at its own pitch and speed when those are random; the
+// settings are never changed. Blocks while it sends. Raises BasicError for a failure of the recording or of
+// the rename other than a taken name, for a random speed of 0 (11) and for a random pitch that the tone
+// service refuses (5).
 void RunCallSigns(Program& p);
 
 // The draws of one call sign, in the order they are made.

@@ -57,14 +57,12 @@ void RunRandomCharacters(Program& p) {
   }
 
   // How long the learner takes to start moves the generator along.
-  p.keyChar = console.WaitKey([&p] { p.random.Next(); });
-  p.keyChar.clear();
+  console.WaitKey([&p] { p.random.Next(); });
   p.windows.WindowPrint(1, status);
   console.WaitSecondsOrKey(kStartPauseSeconds);
 
   for (;;) {
-    p.keyChar = console.Inkey();
-    if (!p.keyChar.empty()) {
+    if (!console.Inkey().empty()) {
       break;
     }
     if (group_count == kGroupSize) {
@@ -72,16 +70,16 @@ void RunRandomCharacters(Program& p) {
       group_count = 0;
     }
     const int entry = DrawPlainEntry(p.random);
-    const std::string& sign = p.tables.codeChars(entry);
+    const std::string_view sign = p.tables.codeChars(entry);
     console.Print(sign);
     line_text += sign;
-    p.keyer.SendCode(entry, p.keyChar);  // keyChar is empty: no second echo
+    p.keyer.SendCode(entry, "", p.keying());  // printed above: no second echo
     ++group_count;
     if (group_count != kGroupSize) {
       continue;
     }
-    p.busy.BusyWait((p.timing.loopsPerSecond - kGroupWaitShortfall) * p.timing.ditTicks *
-                    p.timing.spacingFactor);
+    const Keying keying = p.keying();
+    p.busy.BusyWait((p.loopsPerSecond - kGroupWaitShortfall) * keying.ditTicks * keying.spacingFactor);
     line_text += ' ';
     ++line_groups;
     if (line_groups == kGroupsPerLine) {
@@ -109,7 +107,7 @@ void RunRandomCharacters(Program& p) {
     p.files.Close(kRecordingFile);
     if (!new_name.empty()) {
       console.Color(15, 1);
-      RenameWorkingFile(p, kWorkingName, new_name);
+      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
   }
   console.ViewPrintReset();

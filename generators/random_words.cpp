@@ -37,8 +37,8 @@ bool KeyWordText(Program& p, const std::string& word_text, int& line_count) {
     if (!p.console.Inkey().empty()) {
       return true;
     }
-    p.keyChar = std::string(1, sign);
-    p.SendChar();
+    std::string keyChar(1, sign);
+    p.SendChar(keyChar);
   }
   return false;
 }
@@ -82,8 +82,8 @@ void RunRandomWords(Program& p) {
     if (KeyWordText(p, word_text, line_count)) {
       break;
     }
-    p.busy.BusyWait((p.timing.loopsPerSecond - kWordWaitShortfall) * p.timing.spacingFactor *
-                    p.timing.ditTicks);
+    const Keying keying = p.keying();
+    p.busy.BusyWait((p.loopsPerSecond - kWordWaitShortfall) * keying.spacingFactor * keying.ditTicks);
   }
 
   if (recording) {
@@ -97,7 +97,7 @@ void RunRandomWords(Program& p) {
     const std::string new_name = console.LineInput("");
     p.SweepDown();
     if (!new_name.empty()) {
-      RenameWorkingFile(p, kWorkingName, new_name);
+      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
     }
     name_box.Remove();
   }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Whitespace lint of the tracked sources: no trailing blanks, no tabs outside
-# Makefiles, no CR line ends, a final newline. The files under data/ are the
-# learner's kind of files (CR LF) and are left alone.
+# Lint of the tracked sources: the layers (scripts/check_layers.sh), then
+# whitespace: no trailing blanks, no tabs outside Makefiles, no CR line ends,
+# a final newline. The files under data/ are the learner's kind of files
+# (CR LF) and are left alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
+scripts/check_layers.sh || status=1
 while IFS= read -r file; do
   case "$file" in data/*|*.png) continue ;; esac
   [ -f "$file" ] || continue

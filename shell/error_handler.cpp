@@ -45,7 +45,6 @@ void OnRunError(Program& p, const BasicError& error) {
       console.Beep();
       console.Beep();
       ShowMessage(p, kNarrowWindow, "FILE ALREADY EXISTS");
-      p.nameTaken = true;
       console.Cls();
       return;
     case kFileNotFound:
@@ -65,17 +64,16 @@ void OnRunError(Program& p, const BasicError& error) {
   }
 }
 
-bool RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
-  p.nameTaken = false;
+RenameResult RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
   try {
     p.files.Rename(workingName, newName);
-    return true;
+    return RenameResult::kRenamed;
   } catch (const BasicError& e) {
     if (e.code() != kFileAlreadyExists) {
       throw;
     }
     OnRunError(p, e);
-    return false;
+    return RenameResult::kNameTaken;
   }
 }
 

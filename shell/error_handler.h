@@ -16,13 +16,16 @@ namespace tonelark {
 
 struct Program;
 
-// Shows the message window for the error's code. For 58 it also sets
-// `nameTaken` and clears the screen, ready for the mode to go on.
+// Shows the message window for the error's code. For 58 it also clears the
+// screen, ready for the mode to go on.
 void OnRunError(Program& program, const BasicError& error);
 
-// Clears `nameTaken` and renames the working file. A taken name is reported
-// by OnRunError (which sets `nameTaken`) and the call returns false, so the
-// mode goes on; every other failure is raised. True when renamed.
-bool RenameWorkingFile(Program& program, const std::string& workingName, const std::string& newName);
+// How a rename of the working file ended when it did not raise.
+enum class RenameResult { kRenamed, kNameTaken };
+
+// Renames the working file. A taken name is reported by OnRunError and comes
+// back as kNameTaken, so the mode goes on; every other failure is raised.
+[[nodiscard]] RenameResult RenameWorkingFile(Program& program, const std::string& workingName,
+                                             const std::string& newName);
 
 }  // namespace tonelark

@@ -12,14 +12,15 @@ constexpr char kMenuTitle[] = "Tonelark 3.01 - MAIN MENU";
 constexpr int kRefusedHz = 1300;
 constexpr double kRefusedTicks = 0.6;
 
-// Shows the list until an item with something behind it is taken; Esc and
-// items not built yet give the tick and the list again, drawn over the old.
+// Shows the list until an item is taken; Esc gives the tick and the list
+// again, drawn over the old.
 int ChooseItem(Program& p) {
   for (;;) {
     int shadow = 1;
-    const int choice = PopList(p.console, p.windows, kMenuTitle, 9, 9, p.mainMenuItems, 15, 0, 11, 0, 0, shadow);
+    const int choice =
+        PopList(p.console, p.windows, kMenuTitle, 9, 9, p.mainMenuItems, 15, 0, 11, 0, 0, shadow);
     p.SweepDown();
-    const bool runnable = choice == kExitItem || (choice >= 1 && choice < kExitItem && p.modes[choice]);
+    const bool runnable = choice >= 1 && choice <= kExitItem;
     if (runnable) {
       return choice;
     }
@@ -66,12 +67,12 @@ void Farewell(Program& p) {
   p.SweepDown();
   console.Color(14, 0);
   console.Cls();
+  std::string keyChar = "7";
   console.Locate(12, 39);
-  p.keyChar = "7";
-  p.SendChar();
+  p.SendChar(keyChar);
+  keyChar = "3";
   console.Locate(12, 40);
-  p.keyChar = "3";
-  p.SendChar();
+  p.SendChar(keyChar);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/timing.h"
 #include "shell/number_text.h"
 #include "shell/pop_list.h"
 #include "shell/program.h"
@@ -25,13 +24,27 @@ constexpr float kLowestHz = 200;
 constexpr float kHighestHz = 1500;
 constexpr float kLowestWpm = 5;
 constexpr float kHighestWpm = 99;
-constexpr float kLowestSpacing = 1;
-constexpr float kHighestSpacing = 100;
 
 constexpr double kRefusalHz = 1000;
-constexpr double kRefusalLowHz = 600;
-constexpr double kSpacingRefusalHz = 6000;
 constexpr double kRefusalTicks = 0.4;
+
+// A single-value editor: its question at (row 12, col) in fg on black, the
+// accepted values, the second refusal tone and the blanks that wipe a
+// refused answer.
+struct ValueEditor {
+  int col;
+  int fg;
+  const char* text;
+  float lowest;
+  float highest;
+  double refusal_hz;
+  int blank_width;
+  bool menu_colours_on_cancel;  // the speed editor's cancel sets 15 on 1
+};
+
+constexpr ValueEditor kSpeedEditor{27, 14, "New Speed Default<5-99>", kLowestWpm, kHighestWpm, 600, 30, true};
+constexpr ValueEditor kFreqEditor{25, 15, "New Frequency  <200-1500>", kLowestHz, kHighestHz, 600, 31, false};
+constexpr ValueEditor kSpacingEditor{26, 14, "New Spacing <1 to 100>", 1, 100, 6000, 28, false};
 
 bool IsYes(const std::string& key) { return key == "y" || key == "Y"; }
 
@@ -85,16 +98,16 @@ class TouchedUntilSaved {
   bool saved_ = false;
 };
 
-void Leave(Program& p) {
-  if (!p.settingsTouched) {
+void Leave(Program& p, DialogMemory& memory) {
+  if (!memory.settingsTouched) {
     return;
   }
-  if (p.editCancelled) {
+  if (memory.editCancelled) {
     // The last edit was given up: leave quietly, and ask next time.
-    p.editCancelled = false;
+    memory.editCancelled = false;
     return;
   }
-  p.settingsTouched = false;
+  memory.settingsTouched = false;
   p.SweepUp();
   EditorWindow window(p.windows);
   p.console.Color(14, 4);
@@ -102,7 +115,7 @@ void Leave(Program& p) {
   p.console.Print("Make changes permanent <y/N>?");
   if (IsYes(p.console.WaitKey())) {
     p.console.PrintLine("Yes");
-    TouchedUntilSaved pending(p.settingsTouched);
+    TouchedUntilSaved pending(memory.settingsTouched);
     SaveSettings(p.files, p.pc.disk, p.settings);
     pending.Saved();
   } else {
@@ -123,8 +136,49 @@ struct RangeAsk {
   bool frequency;  // the frequency form blanks differently and sweeps up sooner
 };
 
-void RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float& low, float& high,
-                 bool& editCancelled) {
+constexpr RangeAsk kFreqRange{kLowestHz, kHighestHz, 24, "Lower Frequency Limit", "Upper Frequency Limit",
+                              true};
+constexpr RangeAsk kSpeedRange{kLowestWpm, kHighestWpm, 26, "Lower speed limit", "High speed limit", false};
+
+// How an editor was left.
+enum class EditEnd { kChanged, kCancelled };
+
+// Asks until the learner gives an accepted value (returned) or 0 (nullopt:
+// keep). Out-of-range answers give the refusal tones and are wiped.
+std::optional<float> AskValue(Program& p, const ValueEditor& editor) {
+  for (;;) {
+    p.console.Color(editor.fg, 0);
+    p.console.Locate(kEditorRow, editor.col);
+    p.console.Print(editor.text);
+    const float v = ReadNumber(p);
+    if (v == 0) {
+      if (editor.menu_colours_on_cancel) {
+        p.console.Color(15, 1);
+      }
+      return std::nullopt;
+    }
+    if (v >= editor.lowest && v <= editor.highest) {
+      return v;
+    }
+    RefusalTones(p, editor.refusal_hz);
+    Blank(p, editor.col, editor.blank_width);
+  }
+}
+
+EditEnd EditValue(Program& p, const ValueEditor& editor, float& field) {
+  const std::optional<float> value = AskValue(p, editor);
+  if (!value) {
+    return EditEnd::kCancelled;
+  }
+  field = *value;
+  return EditEnd::kChanged;
+}
+
+// A lower limit (0 keeps it), then an upper one above it (0 keeps it,
+// pulling the lower one down to it if it now stands above). Reopens
+// `window` between the questions and after a refused lower limit; the
+// refusals give no tones. Cancelled when both answers were 0.
+EditEnd RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float& low, float& high) {
   float lower = 0;
   for (;;) {
     p.console.Locate(kEditorRow, ask.col);
@@ -163,14 +217,43 @@ void RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float& l
       if (low > high) {
         low = high;
       }
-      editCancelled = lower == 0;
-      return;
+      return lower == 0 ? EditEnd::kCancelled : EditEnd::kChanged;
     }
     if (upper > low && upper <= ask.highest) {
       high = upper;
-      editCancelled = false;
-      return;
+      return EditEnd::kChanged;
     }
+  }
+}
+
+// One key: y or Y switches recording on, any other key off. Never cancels.
+EditEnd WriteToggle(Program& p, Settings& s) {
+  p.console.Locate(kEditorRow, 26);
+  p.console.Color(14, 0);
+  p.console.Print("File Random Words <y/N>");
+  const bool yes = IsYes(p.console.WaitKey());
+  p.console.Print(yes ? "Yes" : "No");
+  s.writeRandom = yes ? 1 : 0;
+  s.writeRandomText = yes ? "ON" : "Off";
+  return EditEnd::kChanged;
+}
+
+// The editor of list item `item` (1-6) on the settings in force.
+EditEnd Edit(Program& p, EditorWindow& window, int item) {
+  Settings& s = p.settings;
+  switch (item) {
+    case 1:
+      return EditValue(p, kSpeedEditor, s.speedWpm);
+    case 2:
+      return EditValue(p, kFreqEditor, s.toneHz);
+    case 3:
+      return EditValue(p, kSpacingEditor, s.spacing);
+    case 4:
+      return RangeEditor(p, window, kFreqRange, s.randFreqLow, s.randFreqHigh);
+    case 5:
+      return RangeEditor(p, window, kSpeedRange, s.randSpeedLow, s.randSpeedHigh);
+    default:
+      return WriteToggle(p, s);
   }
 }
 
@@ -191,98 +274,7 @@ void EditorWindow::Close() {
   }
 }
 
-void FreqEditor(Program& p, float& toneHz, bool& editCancelled) {
-  p.console.Color(15, 0);
-  for (;;) {
-    p.console.Locate(kEditorRow, 25);
-    p.console.Print("New Frequency  <200-1500>");
-    const float v = ReadNumber(p);
-    if (v == 0) {
-      editCancelled = true;
-      return;
-    }
-    if (v >= kLowestHz && v <= kHighestHz) {
-      toneHz = v;
-      editCancelled = false;
-      return;
-    }
-    RefusalTones(p, kRefusalLowHz);
-    Blank(p, 25, 31);
-  }
-}
-
-void SpeedEditor(Program& p, float& speedWpm, float& ditTicks, bool& editCancelled) {
-  p.console.Color(14, 0);
-  for (;;) {
-    p.console.Locate(kEditorRow, 27);
-    p.console.Print("New Speed Default<5-99>");
-    const float v = ReadNumber(p);
-    if (v == 0) {
-      editCancelled = true;
-      p.console.Color(15, 1);
-      return;
-    }
-    if (v >= kLowestWpm && v <= kHighestWpm) {
-      speedWpm = v;
-      ditTicks = kDitTicksAtOneWpm / v;
-      editCancelled = false;
-      return;
-    }
-    RefusalTones(p, kRefusalLowHz);
-    Blank(p, 27, 30);
-  }
-}
-
-void SpacingEditor(Program& p, float& spacingFactor, float& spacing, bool& editCancelled) {
-  for (;;) {
-    p.console.Locate(kEditorRow, 26);
-    p.console.Color(14, 0);
-    p.console.Print("New Spacing <1 to 100>");
-    const float v = ReadNumber(p);
-    if (v == 0) {
-      editCancelled = true;
-      return;
-    }
-    if (v >= kLowestSpacing && v <= kHighestSpacing) {
-      spacing = v;
-      spacingFactor = spacing / 10;
-      editCancelled = false;
-      return;
-    }
-    RefusalTones(p, kSpacingRefusalHz);
-    Blank(p, 26, 28);
-  }
-}
-
-void FreqRangeEditor(Program& p, EditorWindow& window, float& randFreqLow, float& randFreqHigh,
-                     bool& editCancelled) {
-  const RangeAsk ask{kLowestHz, kHighestHz, 24, "Lower Frequency Limit", "Upper Frequency Limit", true};
-  RangeEditor(p, window, ask, randFreqLow, randFreqHigh, editCancelled);
-}
-
-void SpeedRangeEditor(Program& p, EditorWindow& window, float& randSpeedLow, float& randSpeedHigh,
-                      bool& editCancelled) {
-  const RangeAsk ask{kLowestWpm, kHighestWpm, 26, "Lower speed limit", "High speed limit", false};
-  RangeEditor(p, window, ask, randSpeedLow, randSpeedHigh, editCancelled);
-}
-
-void WriteToggle(Program& p, std::string& writeRandomText, float& writeRandom, bool& editCancelled) {
-  p.console.Locate(kEditorRow, 26);
-  p.console.Color(14, 0);
-  p.console.Print("File Random Words <y/N>");
-  if (IsYes(p.console.WaitKey())) {
-    p.console.Print("Yes");
-    writeRandom = 1;
-    writeRandomText = "ON";
-  } else {
-    p.console.Print("No");
-    writeRandom = 0;
-    writeRandomText = "Off";
-  }
-  editCancelled = false;
-}
-
-void RunDefaultParameters(Program& p) {
+void RunDefaultParameters(Program& p, DialogMemory& memory) {
   p.SweepUp();
   p.console.Cls();
   for (;;) {
@@ -294,41 +286,21 @@ void RunDefaultParameters(Program& p) {
     }
     p.SweepUp();
     EditorWindow window(p.windows);
-    Settings& s = p.settings;
+    // Esc (0) opens no editor: the empty window shows for the pause.
     if (choice >= 1) {
-      p.settingsTouched = true;
-    }
-    switch (choice) {
-      case 1:
-        SpeedEditor(p, s.speedWpm, p.timing.ditTicks, p.editCancelled);
-        if (!p.editCancelled) {
-          AdjustDitForSpeed(p.timing.ditTicks, s.speedWpm);
-        }
-        break;
-      case 2:
-        FreqEditor(p, s.toneHz, p.editCancelled);
-        break;
-      case 3:
-        SpacingEditor(p, p.timing.spacingFactor, s.spacing, p.editCancelled);
-        break;
-      case 4:
-        FreqRangeEditor(p, window, s.randFreqLow, s.randFreqHigh, p.editCancelled);
-        break;
-      case 5:
-        SpeedRangeEditor(p, window, s.randSpeedLow, s.randSpeedHigh, p.editCancelled);
-        break;
-      case 6:
-        WriteToggle(p, s.writeRandomText, s.writeRandom, p.editCancelled);
-        break;
-      default:
-        break;  // Esc: the empty window shows for the pause
+      memory.settingsTouched = true;
+      memory.editCancelled = Edit(p, window, choice) == EditEnd::kCancelled;
     }
     p.busy.BusyWait(kAfterEditPasses);
     p.SweepDown();
     window.Close();
     p.SweepUp();
   }
-  Leave(p);
+  Leave(p, memory);
+}
+
+Mode DefaultParametersMode() {
+  return [memory = DialogMemory{}](Program& p) mutable { RunDefaultParameters(p, memory); };
 }
 
 }  // namespace tonelark

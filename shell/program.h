@@ -1,7 +1,7 @@
 // Everything one run of the trainer keeps, reached through one object: the
 // PC and the services on it, the settings and their timing, the code tables
-// and the keyer, the window stack, the open files, and the few flags that
-// outlive a mode. Modes get a Program& and nothing else.
+// and the keyer, the window stack and the open files. Modes get a Program&;
+// what only one mode remembers between its runs lives with that mode.
 #pragma once
 
 #include <array>
@@ -13,6 +13,7 @@
 #include "engine/code_table.h"
 #include "engine/keyer.h"
 #include "engine/settings.h"
+#include "engine/timing.h"
 #include "platform/pc.h"
 #include "shell/console.h"
 #include "shell/files.h"
@@ -32,8 +33,11 @@ struct Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // Keys `keyChar` (which the keyer may replace by a prosign's label).
-  void SendChar() { keyer.SendChar(keyChar); }
+  // The keying of the settings in force.
+  Keying keying() const { return KeyingFor(settings); }
+  // Keys `keyChar` at the settings in force; the keyer may replace it by a
+  // prosign's label.
+  void SendChar(std::string& keyChar) { keyer.SendChar(keyChar, keying()); }
   void SweepUp() { tonelark::SweepUp(pc.speaker); }
   void SweepDown() { tonelark::SweepDown(pc.speaker); }
 
@@ -44,26 +48,18 @@ struct Program {
   Random random;
 
   Settings settings;
-  Timing timing;
+  // Busy-wait passes a second, measured at start-up.
+  float loopsPerSecond = 0;
   CodeTables tables;
   BusyLoop busy;
-  std::string keyChar;
   Keyer keyer;
-
-  // Set once the error trap is in place; before it, an error ends the program.
-  bool trapSet = false;
-  // Whether the last rename found its new name taken.
-  bool nameTaken = false;
-  // The default-parameters dialog's flags, kept for the whole run.
-  bool settingsTouched = false;
-  bool editCancelled = false;
 
   // Shown once on the title screen when sound could not be had.
   std::string soundNotice;
 
   // Filled at start-up.
   std::vector<std::string> mainMenuItems;
-  // The modes of main-menu items 1 to 8; an empty one is not built yet.
+  // The modes of main-menu items 1 to 8 (RegisterModes, app/modes.h).
   std::array<Mode, 9> modes{};
 };
 

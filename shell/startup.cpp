@@ -1,6 +1,5 @@
 #include "shell/startup.h"
 
-#include "engine/timing.h"
 #include "shell/error_handler.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
@@ -33,11 +32,7 @@ void StartUp(Program& p) {
   console.Cls();
 
   p.settings = LoadSettings(p.files);
-  p.timing.spacingFactor = p.settings.spacing / 10;
-  p.timing.ditTicks = kDitTicksAtOneWpm / p.settings.speedWpm;
-  AdjustDitForSpeed(p.timing.ditTicks, p.settings.speedWpm);
 
-  p.trapSet = true;
   try {
     PrintTitlePicture(p);
   } catch (const BasicError& e) {
@@ -61,10 +56,9 @@ void StartUp(Program& p) {
   }
 
   console.Color(14, 4);
-  p.tables.Build();
   console.WaitSecondsOrKey(kTitlePauseSeconds);
   p.mainMenuItems = MainMenuItems();
-  p.timing.loopsPerSecond = p.busy.Calibrate();
+  p.loopsPerSecond = p.busy.Calibrate();
   console.Cls();
   console.Cls();
 }

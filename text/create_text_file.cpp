@@ -12,7 +12,7 @@ namespace {
 
 constexpr int kWorkingFileNumber = 1;
 constexpr char kTitle[] = "Enter text - enter <CTRL-X> on a blank line when complete - <CTRL-Y> aborts";
-constexpr char kEndText[] = "\x18";    // Ctrl-X alone on a line
+constexpr char kEndText[] = "\x18";      // Ctrl-X alone on a line
 constexpr char kAbandonText[] = "\x19";  // Ctrl-Y alone on a line
 constexpr char kExtension[] = ".CWT";
 
@@ -62,13 +62,11 @@ void RunCreateTextFile(Program& p) {
     console.Locate(12, 21);
     console.Color(14, 4);
     const std::string typed = console.LineInput(kTextNamePrompt);
-    if (!typed.empty()) {
-      RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension)));
-      if (p.nameTaken) {
-        p.nameTaken = false;
-        name_window.Remove();
-        continue;
-      }
+    if (!typed.empty() &&
+        RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension))) ==
+            RenameResult::kNameTaken) {
+      name_window.Remove();
+      continue;
     }
     console.ViewPrintReset();
     p.SweepDown();

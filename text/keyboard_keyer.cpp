@@ -16,7 +16,8 @@ constexpr char kEndKey[] = "=";
 void RunKeyboardKeyer(Program& p) {
   Console& console = p.console;
   // Built once: the title shows the speed and pitch the mode started with.
-  const std::string title = "speed:" + NumberText(p.settings.speedWpm) + " freq:" + NumberText(p.settings.toneHz) +
+  const std::string title = "speed:" + NumberText(p.settings.speedWpm) +
+                            " freq:" + NumberText(p.settings.toneHz) +
                             "   Tonelark Plus keyboard keyer    press <=> to exit";
   console.Cls();
   console.Color(14, 1);
@@ -27,11 +28,11 @@ void RunKeyboardKeyer(Program& p) {
   console.ViewPrint(4, 25);
 
   for (;;) {
-    p.keyChar = console.WaitKey();
-    if (p.keyChar == kEndKey) {
+    std::string keyChar = console.WaitKey();
+    if (keyChar == kEndKey) {
       break;
     }
-    p.SendChar();
+    p.SendChar(keyChar);
   }
 
   console.Color(14, 1);

@@ -36,8 +36,9 @@ bool SendLines(Program& p) {
   Console& console = p.console;
   while (!p.files.Eof(kTextFileNumber)) {
     const std::string line = FileLineToSend(p.files.LineInput(kTextFileNumber));
+    std::string keyChar;
     for (char ch : line) {
-      p.keyChar = std::string(1, ch);
+      keyChar = std::string(1, ch);
       const std::string key = console.Inkey();
       if (key == kEscKey) {
         return false;
@@ -45,12 +46,12 @@ bool SendLines(Program& p) {
       if (!key.empty()) {
         console.WaitKey();  // whatever comes next, Esc too, only resumes
       }
-      p.SendChar();
+      p.SendChar(keyChar);
     }
     // The blank that ends each screen line is keyed as well, so the last
     // word of a line and the first of the next do not run together.
-    p.keyChar = " ";
-    p.SendChar();
+    keyChar = " ";
+    p.SendChar(keyChar);
     console.PrintLine();
   }
   return true;
@@ -68,7 +69,8 @@ std::string SendStatusText(const Settings& settings, std::string_view file_name)
   const std::size_t fixed = head.size() + kCutMark.size() + std::string_view(kStatusKeys).size();
   if (fixed < kTitleInsideCols) {
     const std::size_t kept = kTitleInsideCols - fixed;
-    return head + std::string(kCutMark) + std::string(file_name.substr(file_name.size() - kept)) + kStatusKeys;
+    return head + std::string(kCutMark) + std::string(file_name.substr(file_name.size() - kept)) +
+           kStatusKeys;
   }
   status.resize(kTitleInsideCols);
   return status;

@@ -43,8 +43,8 @@ void GroupDrill(Program& p, const DrillRange& range) {
         return;
       }
       p.busy.BusyWait(kBeforeCharPasses);
-      p.keyChar = p.tables.learnOrder(DrawEntry(p, range));
-      p.SendChar();
+      std::string keyChar(p.tables.learnOrder(DrawEntry(p, range)));
+      p.SendChar(keyChar);
     }
     console.Print(" ");
     p.busy.BusyWait(kAfterGroupPasses);

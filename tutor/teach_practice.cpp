@@ -46,8 +46,8 @@ StepEnd KeyNineTimes(Program& p, const std::string& keyChar) {
     if (p.console.Inkey() == kEscKey) {
       return StepEnd::kEsc;
     }
-    p.keyChar = keyChar;
-    p.SendChar();
+    std::string sent = keyChar;
+    p.SendChar(sent);
     Pause(p, kPauseSeconds);
   }
   return StepEnd::kCompleted;
@@ -98,8 +98,8 @@ StepEnd PracticePair(Program& p, const LessonPair& pair) {
       r = static_cast<int>(3.0f * p.random.Next());
     } while (r < 1 || r > 2);
     Pause(p, kPauseSeconds);
-    p.keyChar = r == 1 ? pair.firstChar : pair.secondChar;
-    p.SendChar();
+    std::string keyChar = r == 1 ? pair.firstChar : pair.secondChar;
+    p.SendChar(keyChar);
     console.Print(" ");
   }
   Pause(p, kPauseSeconds);

@@ -9,7 +9,6 @@ namespace {
 
 class CodeTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { tables.Build(); }
   CodeTables tables;
 };
 
@@ -29,23 +28,21 @@ TEST_F(CodeTableTest, FindCodeCases) {
 }
 
 TEST_F(CodeTableTest, TableInvariants) {
-  std::set<std::string> chars;
-  std::set<std::string> patterns;
+  std::set<std::string_view> chars;
+  std::set<std::string_view> patterns;
   for (int i = 1; i <= kLastSignEntry; ++i) {
-    const std::string& pattern = tables.codePatterns(i);
+    const std::string_view pattern = tables.codePatterns(i);
     EXPECT_EQ(tables.codeChars(i).size(), 1u) << "entry " << i;
     EXPECT_GE(pattern.size(), 1u) << "entry " << i;
     EXPECT_LE(pattern.size(), 6u) << "entry " << i;
-    EXPECT_EQ(pattern.find_first_not_of("13"), std::string::npos) << "entry " << i;
+    EXPECT_EQ(pattern.find_first_not_of("13"), std::string_view::npos) << "entry " << i;
     EXPECT_TRUE(chars.insert(tables.codeChars(i)).second) << "duplicate char at " << i;
     EXPECT_TRUE(patterns.insert(pattern).second) << "duplicate pattern at " << i;
   }
-  for (int i = kEmptyEntry; i <= CodeTables::kSlots; ++i) {
-    EXPECT_EQ(tables.codeChars(i), "");
-    EXPECT_EQ(tables.codePatterns(i), "");
-  }
+  EXPECT_EQ(tables.codeChars(kEmptyEntry), "");
+  EXPECT_EQ(tables.codePatterns(kEmptyEntry), "");
   // Every sign is taught, once.
-  std::set<std::string> taught;
+  std::set<std::string_view> taught;
   for (int i = 1; i <= kLastSignEntry; ++i) {
     taught.insert(tables.learnOrder(i));
   }
@@ -67,11 +64,6 @@ TEST_F(CodeTableTest, FixedEntries) {
   EXPECT_EQ(tables.learnOrder(44), "'");
   EXPECT_EQ(tables.letters(1), "A");
   EXPECT_EQ(tables.letters(26), "Z");
-}
-
-TEST(CodeTableUnbuilt, FindsNothingButTheEmptyText) {
-  CodeTables empty;
-  EXPECT_EQ(empty.FindCode("A"), std::nullopt);
 }
 
 }  // namespace

@@ -19,30 +19,25 @@ std::vector<std::pair<int, double>> Rhythm(const std::vector<ToneEvent>& timelin
 
 class KeyerTest : public ::testing::Test {
  protected:
-  KeyerTest() {
-    tables.Build();
-    timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
-    timing.spacingFactor = settings.spacing / 10;
-  }
   // Sound and echo of one SendChar; keyChar as the keyer left it.
   std::string Send(std::string keyChar) {
-    keyer.SendChar(keyChar);
+    keyer.SendChar(keyChar, KeyingFor(settings));
     return keyChar;
   }
+  float Dit() const { return KeyingFor(settings).ditTicks; }
 
   SimClock clock;
   SimSpeaker speaker{clock};
   CodeTables tables;
   Settings settings;
-  Timing timing;
   std::string echo;
-  Keyer keyer{speaker, tables, settings, timing, [this](std::string_view text) { echo += text; }};
+  Keyer keyer{speaker, tables, [this](std::string_view text) { echo += text; }};
 };
 
 TEST_F(KeyerTest, LetterPrintsAsTypedAndKeysItsElements) {
   EXPECT_EQ(Send("e"), "e");
   EXPECT_EQ(echo, "e");
-  const float dit = timing.ditTicks;
+  const float dit = Dit();
   const std::vector<std::pair<int, double>> expected = {{800, dit}, {0, dit}, {0, dit * 1.0f * 3.0f * 1.0f}};
   EXPECT_EQ(Rhythm(speaker.timeline()), expected);
 }
@@ -50,10 +45,10 @@ TEST_F(KeyerTest, LetterPrintsAsTypedAndKeysItsElements) {
 TEST_F(KeyerTest, ProsignPrintsItsLabelAndLeavesItInKeyChar) {
   EXPECT_EQ(Send("["), " BT ");
   EXPECT_EQ(echo, " BT ");
-  const float dit = timing.ditTicks;
-  const std::vector<std::pair<int, double>> expected = {
-      {800, dit * 3}, {0, dit}, {800, dit}, {0, dit}, {800, dit}, {0, dit},
-      {800, dit},     {0, dit}, {800, dit * 3}, {0, dit}, {0, dit * 3}};
+  const float dit = Dit();
+  const std::vector<std::pair<int, double>> expected = {{800, dit * 3}, {0, dit}, {800, dit},  {0, dit},
+                                                        {800, dit},     {0, dit}, {800, dit},  {0, dit},
+                                                        {800, dit * 3}, {0, dit}, {0, dit * 3}};
   EXPECT_EQ(Rhythm(speaker.timeline()), expected);
 }
 
@@ -68,15 +63,15 @@ TEST_F(KeyerTest, UnknownAndEmptyKeyOnlyAGap) {
     EXPECT_EQ(echo, " ");
     ASSERT_EQ(speaker.timeline().size(), 1u);
     EXPECT_EQ(speaker.timeline()[0].hz, 0);
-    EXPECT_FLOAT_EQ(speaker.timeline()[0].ticks, timing.ditTicks * 3);
+    EXPECT_FLOAT_EQ(speaker.timeline()[0].ticks, Dit() * 3);
   }
 }
 
 TEST_F(KeyerTest, CharactersFourDitsApartAndWordsSeven) {
   std::string keyChar;
-  keyer.SendText("EE E", keyChar);
+  keyer.SendText("EE E", keyChar, KeyingFor(settings));
   const auto& t = speaker.timeline();
-  const double dit_s = timing.ditTicks / Speaker::kTicksPerSecond;
+  const double dit_s = Dit() / Speaker::kTicksPerSecond;
   std::vector<double> sounding_starts;
   for (const ToneEvent& e : t) {
     if (e.hz != 0) {
@@ -92,7 +87,7 @@ TEST_F(KeyerTest, CharactersFourDitsApartAndWordsSeven) {
 TEST_F(KeyerTest, ZeroGapFactorCutsTheLastSilence) {
   settings.charGapFactor = 0;
   std::string keyChar;
-  keyer.SendText("EE", keyChar);
+  keyer.SendText("EE", keyChar, KeyingFor(settings));
   const auto& t = speaker.timeline();
   // dit, silence (cut to nothing by the zero-length gap), dit, silence.
   ASSERT_EQ(t.size(), 4u);
@@ -132,10 +127,10 @@ TEST_F(KeyerTest, Sweeps) {
     hz.push_back(e.hz);
     EXPECT_FLOAT_EQ(e.ticks, 0.12f);
   }
-  const std::vector<int> expected = {1000, 100, 2000, 200, 3000, 300, 4000, 400, 5000, 500, 6000, 600,
-                                     7000, 700, 8000, 800, 9000, 900,  //
-                                     9000, 1500, 8000, 1400, 7000, 1300, 6000, 1200, 5000, 1100,
-                                     4000, 1000, 3000, 900,  2000, 800,  700,  1000};
+  const std::vector<int> expected = {1000, 100,  2000, 200,  3000, 300,  4000, 400,  5000,
+                                     500,  6000, 600,  7000, 700,  8000, 800,  9000, 900,  //
+                                     9000, 1500, 8000, 1400, 7000, 1300, 6000, 1200, 5000,
+                                     1100, 4000, 1000, 3000, 900,  2000, 800,  700,  1000};
   EXPECT_EQ(hz, expected);
 }
 

@@ -70,7 +70,7 @@ class CallSignsTest : public GeneratorTest {
   void SetUpProgram() override {
     GeneratorTest::SetUpProgram();
     saved_tone_hz = program->settings.toneHz;
-    saved_dit_ticks = program->timing.ditTicks;
+    saved_dit_ticks = program->keying().ditTicks;
   }
 
   // Chooses the item and answers the two questions and the start key two
@@ -84,7 +84,7 @@ class CallSignsTest : public GeneratorTest {
 
   void ExpectKeyingPutBack() const {
     EXPECT_EQ(program->settings.toneHz, saved_tone_hz);
-    EXPECT_EQ(program->timing.ditTicks, saved_dit_ticks);
+    EXPECT_EQ(program->keying().ditTicks, saved_dit_ticks);
     EXPECT_EQ(program->settings.speedWpm, 20);
   }
 
@@ -421,7 +421,6 @@ TEST_F(CallSignsTest, SeedFromTheClockAndTheStartWaitMoveTheGeneratorAlong) {
 
 TEST(CallSignDraws, RowDigitSuffixAndLetterBiases) {
   CodeTables tables;
-  tables.Build();
   Random random;
   random.Randomize(4242);
   constexpr int kDraws = 507 * 400;

@@ -33,7 +33,6 @@ TEST(PrefixTable, ClassesCoverTheRowsInOrder) {
 
 TEST(PrefixTable, RowsAreDistinctPrefixesOfCodeTableCharacters) {
   CodeTables tables;
-  tables.Build();
   std::set<std::string> rows;
   for (int row = 1; row <= kPrefixRows; ++row) {
     const std::string text(PrefixRow(row));

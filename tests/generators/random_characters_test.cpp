@@ -123,7 +123,8 @@ TEST_F(RandomCharactersTest, WritingOffCreatesNoFileAndAsksNoName) {
 
 TEST_F(RandomCharactersTest, NamesAtTheEnd) {
   ExpectNamingAtTheEnd(
-      "untitled.rc", "MINE.RC", "TAKEN.RC", [this] { return SignsShown() >= 6; }, [this] { ChooseAndStart(); },
+      "untitled.rc", "MINE.RC", "TAKEN.RC", [this] { return SignsShown() >= 6; },
+      [this] { ChooseAndStart(); },
       [this](const std::string& file) {
         const std::string row = SentRow(4);
         EXPECT_EQ(row.size(), 7u);
@@ -165,7 +166,7 @@ TEST_F(RandomCharactersTest, FolderThatCannotBeWrittenEndsTheModeBeforeItSends) 
 TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
   // 20 wpm and spacing 10: the wait starts with the fifth character's gap,
   // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->timing.ditTicks;
+  const float dit_ticks = program->keying().ditTicks;
   const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
   struct Case {
     float loops_per_second;
@@ -178,7 +179,7 @@ TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loops_per_second);
     speaker.ClearTimeline();
-    program->timing.loopsPerSecond = c.loops_per_second;
+    program->loopsPerSecond = c.loops_per_second;
     Recording(false);
     stop_when = [this] { return SignsShown() >= 16; };
     ChooseAndStart();

@@ -250,7 +250,7 @@ TEST_F(RandomWordsTest, RecordingFailuresReachTheErrorHandlerAndKeepWhatWasWritt
 TEST_F(RandomWordsTest, WordWaitFollowsEveryWord) {
   // 20 wpm and spacing 10: the wait starts with the gap of the word's blank,
   // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->timing.ditTicks;
+  const float dit_ticks = program->keying().ditTicks;
   const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
   struct Case {
     float loops_per_second;
@@ -262,7 +262,7 @@ TEST_F(RandomWordsTest, WordWaitFollowsEveryWord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.loops_per_second);
     speaker.ClearTimeline();
-    program->timing.loopsPerSecond = c.loops_per_second;
+    program->loopsPerSecond = c.loops_per_second;
     Recording(false);
     stop_when = [this] { return WordsOf(RowOf(screen, 4)).size() >= 4; };
     ChooseAndStart();

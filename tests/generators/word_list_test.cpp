@@ -13,7 +13,6 @@ namespace {
 
 TEST(WordList, AThousandDistinctWordsOfCodeTableLetters) {
   CodeTables tables;
-  tables.Build();
   EXPECT_GE(WordCount(), 1000);
   std::set<std::string_view> words;
   for (int i = 1; i <= WordCount(); ++i) {

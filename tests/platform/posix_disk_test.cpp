@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_folder.h"
+#include "harness/temp_folder.h"
 
 namespace tonelark {
 namespace {

@@ -64,10 +64,10 @@ TEST_F(ErrorHandlerTest, MessageWindows) {
     RunStartUp();
     FailWith(c.code);
     const int right = c.col + c.width - 1;
-    EXPECT_EQ(CellAt(c.row, c.col).glyph, 0xD5) << c.text << "\n" << ScreenDump();   // ╒
-    EXPECT_EQ(CellAt(c.row, right).glyph, 0xB8) << c.text;                            // ╕
-    EXPECT_EQ(CellAt(c.row + 2, c.col).glyph, 0xD4) << c.text;                        // ╘
-    EXPECT_EQ(CellAt(c.row + 1, c.col).glyph, 0xB3) << c.text;                        // │
+    EXPECT_EQ(CellAt(c.row, c.col).glyph, 0xD5) << c.text << "\n" << ScreenDump();  // ╒
+    EXPECT_EQ(CellAt(c.row, right).glyph, 0xB8) << c.text;                          // ╕
+    EXPECT_EQ(CellAt(c.row + 2, c.col).glyph, 0xD4) << c.text;                      // ╘
+    EXPECT_EQ(CellAt(c.row + 1, c.col).glyph, 0xB3) << c.text;                      // │
     EXPECT_EQ(AttrAt(c.row + 1, c.col + 1), 0x5E) << c.text;
     EXPECT_NE(Row(c.row + 1).find(c.text), std::string::npos) << c.text << "\n" << ScreenDump();
     EXPECT_EQ(HzSinceFailure(), c.tones) << c.text;
@@ -115,20 +115,19 @@ TEST_F(ErrorHandlerTest, KeyCuttingTheMessageShortReachesTheMenu) {
 TEST_F(ErrorHandlerTest, RenameOntoATakenNameLetsTheModeGoOn) {
   WriteFile("taken.txt", "mine\r\n");
   bool went_on = false;
-  bool renamed = true;
+  RenameResult result = RenameResult::kRenamed;
   program->modes[1] = [&](Program& p) {
     p.files.OpenOutput(1, "untitled.rc");
     p.files.PrintLine(1, "ABCDE");
     p.files.Close(1);
-    renamed = RenameWorkingFile(p, "untitled.rc", "TAKEN.TXT");
+    result = RenameWorkingFile(p, "untitled.rc", "TAKEN.TXT");
     went_on = true;
-    EXPECT_TRUE(p.nameTaken);
     EXPECT_EQ(p.windows.depth(), 0);
   };
   keys.Answer(kEnter);
   EXPECT_FALSE(RunMenu());
   EXPECT_TRUE(went_on);
-  EXPECT_FALSE(renamed);
+  EXPECT_EQ(result, RenameResult::kNameTaken);
   EXPECT_EQ(ReadFile("taken.txt"), "mine\r\n");
   EXPECT_EQ(ReadFile("untitled.rc"), "ABCDE\r\n");
   EXPECT_FALSE(FileExists("TAKEN.TXT"));
@@ -136,14 +135,11 @@ TEST_F(ErrorHandlerTest, RenameOntoATakenNameLetsTheModeGoOn) {
 
 TEST_F(ErrorHandlerTest, SuccessfulRenameAfterAFailedOneIsNotTaken) {
   WriteFile("taken.txt", "");
-  program->nameTaken = false;
   program->modes[1] = [&](Program& p) {
     p.files.OpenOutput(1, "work.txt");
     p.files.Close(1);
-    EXPECT_FALSE(RenameWorkingFile(p, "work.txt", "taken.txt"));
-    EXPECT_TRUE(p.nameTaken);
-    EXPECT_TRUE(RenameWorkingFile(p, "work.txt", "fresh.txt"));
-    EXPECT_FALSE(p.nameTaken);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "taken.txt"), RenameResult::kNameTaken);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "fresh.txt"), RenameResult::kRenamed);
   };
   keys.Answer(kEnter);
   EXPECT_FALSE(RunMenu());
@@ -154,7 +150,7 @@ TEST_F(ErrorHandlerTest, OtherRenameFailuresEndTheMode) {
   bool went_on = false;
   program->modes[1] = [&](Program& p) {
     LookAt(clock.Now() + 1.0);
-    RenameWorkingFile(p, "no-such-working-file", "new.txt");
+    static_cast<void>(RenameWorkingFile(p, "no-such-working-file", "new.txt"));
     went_on = true;
   };
   keys.Answer(kEnter);

@@ -66,13 +66,6 @@ TEST_F(MainMenuTest, EscGivesTheTickAndTheSameListWithoutSweepingUp) {
   EXPECT_FLOAT_EQ(speaker.timeline().back().ticks, 0.6f);
 }
 
-TEST_F(MainMenuTest, ItemNotBuiltYetAnswersWithTheTick) {
-  keys.Answer(kEnter);  // item 1
-  EXPECT_FALSE(RunMenu());
-  EXPECT_EQ(speaker.timeline().back().hz, 1300);
-  EXPECT_NE(ScreenDump().find("MAIN MENU"), std::string::npos);
-}
-
 TEST_F(MainMenuTest, ReturningFromAModeSweepsUpClearsAndClosesFiles) {
   program->modes[1] = [](Program& p) {
     p.files.OpenOutput(3, "left.txt");

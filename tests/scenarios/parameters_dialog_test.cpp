@@ -45,12 +45,13 @@ class ParametersDialogTest : public ProgramTest {
     snapshot.reset();
     program = std::make_unique<Program>(*pc);
     RunStartUp();
-    program->modes[2] = RunDefaultParameters;
+    memory = DialogMemory{};
+    program->modes[2] = [this](Program& p) { RunDefaultParameters(p, memory); };
     program->modes[1] = [this](Program& p) {
       ++keyed;
       keyed_from = speaker.timeline().size();
-      p.keyChar = "e";
-      p.SendChar();
+      std::string keyChar = "e";
+      p.SendChar(keyChar);
       keyed_to = speaker.timeline().size();
     };
     keyed = 0;
@@ -113,6 +114,7 @@ class ParametersDialogTest : public ProgramTest {
                                   t.begin() + static_cast<std::ptrdiff_t>(keyed_to));
   }
 
+  DialogMemory memory;
   int keyed = 0;
   std::size_t keyed_from = 0;
   std::size_t keyed_to = 0;
@@ -121,10 +123,10 @@ class ParametersDialogTest : public ProgramTest {
 TEST_F(ParametersDialogTest, ListShowsTheSettingsInForce) {
   RunAndLook(kDialog);
   const std::string dump = ScreenDump();
-  for (const char* text : {"Tonelark 3.01 - DEFAULT PARAMETERS", "Speed               20 wpm",
-                           "Freq    (800 norm)  800 Hz", "Spacing  (10 norm)  10",
-                           "Random Freq. Range  400 - 1200 Hz", "Random Speed Range  10 - 30 wpm",
-                           "Write Random        Off", "EXIT TO MAIN MENU"}) {
+  for (const char* text :
+       {"Tonelark 3.01 - DEFAULT PARAMETERS", "Speed               20 wpm", "Freq    (800 norm)  800 Hz",
+        "Spacing  (10 norm)  10", "Random Freq. Range  400 - 1200 Hz", "Random Speed Range  10 - 30 wpm",
+        "Write Random        Off", "EXIT TO MAIN MENU"}) {
     EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
   }
   EXPECT_EQ(AttrAt(1, 1), 0x1E);  // the blue of the main menu, cleared
@@ -134,9 +136,9 @@ TEST_F(ParametersDialogTest, ListIsRebuiltAfterEveryEdit) {
   RunAndLook(kDialog + Item(2) + "800.6\r" + Item(1) + "25\r" + Item(3) + "12.5\r" + Item(4) + "500\r900\r" +
              Item(5) + "0\r40\r" + Item(6) + "y");
   const std::string dump = ScreenDump();
-  for (const char* text : {"Speed               25 wpm", "Freq    (800 norm)  800.6 Hz", "Spacing  (10 norm)  12.5",
-                           "Random Freq. Range  500 - 900 Hz", "Random Speed Range  10 - 40 wpm",
-                           "Write Random        ON"}) {
+  for (const char* text :
+       {"Speed               25 wpm", "Freq    (800 norm)  800.6 Hz", "Spacing  (10 norm)  12.5",
+        "Random Freq. Range  500 - 900 Hz", "Random Speed Range  10 - 40 wpm", "Write Random        ON"}) {
     EXPECT_NE(dump.find(text), std::string::npos) << text << "\n" << dump;
   }
 }
@@ -167,7 +169,8 @@ TEST_F(ParametersDialogTest, EditorsAskInTheirPlacesAndBlankWhatTheyRefused) {
     EXPECT_EQ(CellAt(13, 61).glyph, 0xD9);
     EXPECT_EQ(AttrAt(12, 21), 0x4E);
     // The question in a clean row: nothing of the refused or first answer.
-    EXPECT_EQ(Text(12, 21, 40), std::string(c.col - 21, ' ') + c.prompt + std::string(61 - c.col - c.prompt.size(), ' '))
+    EXPECT_EQ(Text(12, 21, 40),
+              std::string(c.col - 21, ' ') + c.prompt + std::string(61 - c.col - c.prompt.size(), ' '))
         << ScreenDump();
     EXPECT_EQ(AttrAt(12, c.col), c.attr);
   }
@@ -202,37 +205,37 @@ TEST_F(ParametersDialogTest, SingleValueEditorsBoundsAndRefusals) {
     SCOPED_TRACE("item " + std::to_string(c.item) + " typed " + c.typed);
     EXPECT_EQ(program->settings.*c.field, c.expected);
     EXPECT_EQ(RefusalHz(), c.refusals);
-    EXPECT_EQ(program->editCancelled, c.cancelled);
-    EXPECT_TRUE(program->settingsTouched);
+    EXPECT_EQ(memory.editCancelled, c.cancelled);
+    EXPECT_TRUE(memory.settingsTouched);
     EXPECT_EQ(program->windows.depth(), 0) << "the editor window is gone, the list back";
   }
 }
 
 TEST_F(ParametersDialogTest, SpeedAndSpacingRecomputeTheirTiming) {
   Run(kDialog + Item(1) + "30\r");
-  EXPECT_FLOAT_EQ(program->timing.ditTicks, 0.685f);
+  EXPECT_FLOAT_EQ(program->keying().ditTicks, 0.685f);
   Run(kDialog + Item(1) + "20\r");
-  EXPECT_NEAR(program->timing.ditTicks, 0.9350, 0.00005);
+  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
   Run(kDialog + Item(1) + "7.9\r");
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(7.9f));
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(7.9f));
   Run(kDialog + Item(3) + "100\r");
-  EXPECT_EQ(program->timing.spacingFactor, 10.0f);
+  EXPECT_EQ(program->keying().spacingFactor, 10.0f);
   Run(kDialog + Item(3) + "15\r");
-  EXPECT_EQ(program->timing.spacingFactor, 1.5f);
+  EXPECT_EQ(program->keying().spacingFactor, 1.5f);
 }
 
 TEST_F(ParametersDialogTest, CancelledSpeedEditsLeaveTheDitExactlyAsItWas) {
   Run(kDialog + Item(1) + "17\r");
-  const float dit = program->timing.ditTicks;
+  const float dit = program->keying().ditTicks;
   std::string script;
   for (int i = 0; i < 6; ++i) {
     script += Item(1) + (i % 2 == 0 ? "0\r" : "\r");
   }
   Run(kDialog + script);
-  EXPECT_EQ(program->timing.ditTicks, dit);
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(17));
+  EXPECT_EQ(program->keying().ditTicks, dit);
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(17));
   EXPECT_EQ(program->settings.speedWpm, 17.0f);
-  EXPECT_TRUE(program->editCancelled);
+  EXPECT_TRUE(memory.editCancelled);
 }
 
 TEST_F(ParametersDialogTest, RangeEditors) {
@@ -267,7 +270,7 @@ TEST_F(ParametersDialogTest, RangeEditors) {
       EXPECT_EQ(s.randSpeedLow, c.low);
       EXPECT_EQ(s.randSpeedHigh, c.high);
     }
-    EXPECT_EQ(program->editCancelled, c.cancelled);
+    EXPECT_EQ(memory.editCancelled, c.cancelled);
     EXPECT_EQ(RefusalHz(), std::vector<int>{}) << "the range editors refuse without tones";
     EXPECT_EQ(program->windows.depth(), 0);
   }
@@ -286,7 +289,7 @@ TEST_F(ParametersDialogTest, WriteToggleTakesOnlyYAsYes) {
     Run(kDialog + Item(6) + c.key);
     EXPECT_EQ(program->settings.writeRandomText, c.text) << c.text;
     EXPECT_EQ(program->settings.writeRandom, c.value) << c.text;
-    EXPECT_FALSE(program->editCancelled);
+    EXPECT_FALSE(memory.editCancelled);
   }
 }
 
@@ -308,7 +311,7 @@ TEST_F(ParametersDialogTest, WhenLeavingAsksAndWhenNot) {
     // Enter answers the question with No; without one it takes item 1.
     Run(kDialog + c.script + kEnter);
     EXPECT_EQ(keyed, c.asks ? 0 : 1) << c.what;
-    EXPECT_FALSE(program->editCancelled) << c.what;
+    EXPECT_FALSE(memory.editCancelled) << c.what;
     EXPECT_EQ(ReadFile("DEFAULT.VAL"), kSavedAtStart) << c.what;
   }
 }
@@ -318,7 +321,14 @@ TEST_F(ParametersDialogTest, QuietLeavingAfterACancelAsksTheNextTime) {
       Item(1) +                                                 // so this takes item 1
       kDialog + kLeave + "y");                                  // and this leaving asks
   EXPECT_EQ(keyed, 1);
-  EXPECT_FALSE(program->settingsTouched);
+  EXPECT_FALSE(memory.settingsTouched);
+  EXPECT_EQ(ReadFile("DEFAULT.VAL"), "900,20,1,10,400,1200,10,30,\"Off\",0\r\n");
+}
+
+TEST_F(ParametersDialogTest, MenuItemKeepsTheDialogsMemoryFromVisitToVisit) {
+  program->modes[2] = DefaultParametersMode();
+  Run(kDialog + Item(2) + "900\r" + Item(1) + "0\r" + kLeave + Item(1) + kDialog + kLeave + "y");
+  EXPECT_EQ(keyed, 1);
   EXPECT_EQ(ReadFile("DEFAULT.VAL"), "900,20,1,10,400,1200,10,30,\"Off\",0\r\n");
 }
 
@@ -345,7 +355,7 @@ TEST_F(ParametersDialogTest, YesSavesTheWholeRecordInItsShortestFormsAndLeavesNo
   int depth_after = -1;
   program->modes[2] = [&](Program& p) {
     const int depth_before = p.windows.depth();
-    RunDefaultParameters(p);
+    RunDefaultParameters(p, memory);
     depth_after = p.windows.depth() - depth_before;
   };
   Run(kDialog + Item(1) + "22.5\r" + Item(6) + "y" + kLeave + "y");
@@ -370,7 +380,7 @@ TEST_F(ParametersDialogTest, SavedSpeedSurvivesARestart) {
   Run(kDialog + Item(1) + "25\r" + kLeave + "Y");
   Restart();
   EXPECT_EQ(program->settings.speedWpm, 25.0f);
-  EXPECT_EQ(program->timing.ditTicks, DitTicksForSpeed(25));
+  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(25));
   Run(Item(1));
   ASSERT_FALSE(Keyed().empty());
   EXPECT_FLOAT_EQ(Keyed()[0].ticks, DitTicksForSpeed(25));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/program_test.h"
-#include "tests/support/soak_run.h"
+#include "harness/soak_run.h"
 
 namespace tonelark {
 namespace {

@@ -34,9 +34,9 @@ TEST_F(StartUpTest, TitleScreenShowsThePictureAndBothTexts) {
 
 TEST_F(StartUpTest, TimingAndTablesAfterStartUp) {
   RunStartUp();
-  EXPECT_NEAR(program->timing.ditTicks, 0.9350, 0.00005);
-  EXPECT_EQ(program->timing.spacingFactor, 1.0f);
-  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
+  EXPECT_EQ(program->keying().spacingFactor, 1.0f);
+  EXPECT_EQ(program->loopsPerSecond, 10000.0f);
   EXPECT_EQ(program->tables.FindCode("j"), 40);
   EXPECT_EQ(program->mainMenuItems.size(), 9u);
   // One second of title, two of calibration; the screen ends red.
@@ -90,7 +90,7 @@ TEST_F(StartUpTest, MissingTitleFileIsReportedAndStartUpGoesOn) {
   RemoveFile("TONELARK.SCR");
   RunStartUpUntil(1.0);
   EXPECT_EQ(CellAt(12, 29).glyph, 0xD5) << ScreenDump();  // ╒
-  EXPECT_EQ(CellAt(12, 50).glyph, 0xB8);                 // ╕
+  EXPECT_EQ(CellAt(12, 50).glyph, 0xB8);                  // ╕
   EXPECT_NE(Row(13).find("FILE DOES NOT EXIST"), std::string::npos) << ScreenDump();
   ASSERT_GE(speaker.timeline().size(), 2u);
   EXPECT_EQ(speaker.timeline()[0].hz, 200);
@@ -103,7 +103,7 @@ TEST_F(StartUpTest, MissingTitleFileStillBuildsTablesMenuAndCalibration) {
   EXPECT_EQ(program->windows.depth(), 0);
   EXPECT_EQ(program->tables.FindCode("a"), 1);
   EXPECT_EQ(program->mainMenuItems.size(), 9u);
-  EXPECT_EQ(program->timing.loopsPerSecond, 10000.0f);
+  EXPECT_EQ(program->loopsPerSecond, 10000.0f);
   // 3 s of message, 1 s of title, 2 s of calibration (plus the window's frames).
   EXPECT_NEAR(clock.Now(), 6.0, 0.2);
 }
@@ -133,7 +133,6 @@ TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
       EXPECT_EQ(e.code(), c.code) << c.name;
       EXPECT_EQ(e.detail(), "DEFAULT.VAL") << c.name;
     }
-    EXPECT_FALSE(program->trapSet) << c.name;
     EXPECT_EQ(AttrAt(12, 40), 0x0E) << c.name;  // cleared yellow on black
     EXPECT_EQ(Row(1), "") << c.name;
   }
@@ -163,15 +162,15 @@ TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
   EXPECT_EQ(s.randSpeedHigh, 40);
   EXPECT_EQ(s.writeRandomText, "ON");
   EXPECT_EQ(s.writeRandom, 1);
-  EXPECT_EQ(program->timing.ditTicks, 20.55f / 25.5f * 0.96f);
-  EXPECT_EQ(program->timing.spacingFactor, 1.2f);
+  EXPECT_EQ(program->keying().ditTicks, 20.55f / 25.5f * 0.96f);
+  EXPECT_EQ(program->keying().spacingFactor, 1.2f);
 }
 
 TEST_F(StartUpTest, OddValuesAreUsedUnchanged) {
   WriteFile("DEFAULT.VAL", "20,3,1,10,400,1200,10,30,\"Off\",0\r\n");
   RunStartUp();
   EXPECT_EQ(program->settings.toneHz, 20);
-  EXPECT_EQ(program->timing.ditTicks, 20.55f / 3 * 0.7f);
+  EXPECT_EQ(program->keying().ditTicks, 20.55f / 3 * 0.7f);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +22,6 @@ constexpr std::string_view kText = "PARIS CQ 73";
 
 const double kDit = DitTicksForSpeed(20) / Speaker::kTicksPerSecond;
 
-CodeTables BuiltTables() {
-  CodeTables tables;
-  tables.Build();
-  return tables;
-}
-
 // `text` keyed at 20 wpm through the Keyer and the real scheduler and
 // synthesiser, rendered offline as a device would play it, after a lead-in
 // that is no whole number of anything.
@@ -38,22 +32,19 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
     samples.insert(samples.end(), data, data + count);
   });
   ToneScheduler speaker(clock, stream, &stream.queue());
-  const CodeTables tables = BuiltTables();
+  const CodeTables tables;
   Settings settings;
   settings.toneHz = tone_hz;
-  Timing timing;
-  timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
-  timing.spacingFactor = 1;
-  Keyer keyer(speaker, tables, settings, timing, [](std::string_view) {});
+  Keyer keyer(speaker, tables, [](std::string_view) {});
   speaker.Tone(0, 1.37);
   std::string keyChar;
-  keyer.SendText(text, keyChar);
+  keyer.SendText(text, keyChar, KeyingFor(settings));
   clock.SleepUntil(speaker.schedule_end_samples() / rate_hz + 0.2);
   return samples;
 }
 
 SoundReport Check(const std::vector<float>& samples, std::string_view keyed_text, int rate_hz = kRate) {
-  return CompareWithKeyed(FindTones(samples, rate_hz, 800), KeyedElements(keyed_text, BuiltTables(), kDit),
+  return CompareWithKeyed(FindTones(samples, rate_hz, 800), KeyedElements(keyed_text, CodeTables(), kDit),
                           SynthEdgeSeconds(rate_hz), 800);
 }
 
@@ -139,7 +130,7 @@ TEST(RecordingAnalysisTest, WrongPitchMissingToneAndSilenceAreFaults) {
 }
 
 TEST(RecordingAnalysisTest, KeyedElementsFollowTheKeyersRhythm) {
-  const CodeTables tables = BuiltTables();
+  const CodeTables tables;
   struct Case {
     std::string_view text;
     std::vector<KeyedElement> dits;  // in dits

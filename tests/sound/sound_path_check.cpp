@@ -16,7 +16,7 @@
 #include "engine/code_table.h"
 #include "engine/timing.h"
 #include "platform/pc.h"
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 namespace tonelark {
 namespace {
@@ -36,7 +36,6 @@ int Run(int argc, char** argv) {
   }
 
   CodeTables tables;
-  tables.Build();
   const double dit_s = DitTicksForSpeed(speed_wpm) / Speaker::kTicksPerSecond;
   const std::vector<KeyedElement> keyed = KeyedElements(argv[5], tables, dit_s);
   const double edge_s = SynthEdgeSeconds(rate_hz);

@@ -65,9 +65,6 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "sound_path_keyer: bad pitch or speed\n");
     return 64;
   }
-  Timing timing;
-  timing.ditTicks = DitTicksForSpeed(settings.speedWpm);
-  timing.spacingFactor = settings.spacing / 10;
 
   SteadyClock clock;
   std::string why_not;
@@ -77,13 +74,12 @@ int Run(int argc, char** argv) {
     return 2;
   }
   CodeTables tables;
-  tables.Build();
   std::string echo;
-  Keyer keyer(*speaker, tables, settings, timing, [&echo](std::string_view text) { echo += text; });
+  Keyer keyer(*speaker, tables, [&echo](std::string_view text) { echo += text; });
 
   speaker->Tone(0, kLeadInTicks);
   std::string keyChar;
-  keyer.SendText(argv[3], keyChar);
+  keyer.SendText(argv[3], keyChar, KeyingFor(settings));
   speaker->Tone(0, kRunOutTicks);  // returns once the last character gap is over
   speaker->Tone(0, 1);             // and this once the run-out is
   speaker.reset();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/sim_program.h"
+#include "harness/sim_program.h"
 
 namespace tonelark {
 

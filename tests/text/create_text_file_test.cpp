@@ -28,7 +28,10 @@ class CreateTextFileTest : public ProgramTest {
 TEST_F(CreateTextFileTest, LinesReachTheFileAsTypedAndTakeTheUpperCaseName) {
   const double t0 = clock.Now();
   keys.Answer(kItem4 + "CQ cq de k1abc\r" + "  two blanks  \r");
-  keys.TypeAt(t0 + 50, std::string("\r") + "a\x18" "b\x19\r" + "caf\x82\r" + kEndText);
+  keys.TypeAt(t0 + 50, std::string("\r") +
+                           "a\x18"
+                           "b\x19\r" +
+                           "caf\x82\r" + kEndText);
   keys.TypeAt(t0 + 100, "lesson1\r");
   std::string written_so_far;
   clock.At(t0 + 49, [&] { written_so_far = ReadFile("UNTITLE.CWT"); });
@@ -39,7 +42,8 @@ TEST_F(CreateTextFileTest, LinesReachTheFileAsTypedAndTakeTheUpperCaseName) {
   // Empty lines and blanks kept, Ctrl-X and Ctrl-Y inside a line kept, the
   // code page 437 e-acute written as UTF-8.
   EXPECT_EQ(ReadFile("LESSON1.CWT"),
-            "CQ cq de k1abc\r\n  two blanks  \r\n\r\na\x18" "b\x19\r\ncaf\xC3\xA9\r\n");
+            "CQ cq de k1abc\r\n  two blanks  \r\n\r\na\x18"
+            "b\x19\r\ncaf\xC3\xA9\r\n");
   EXPECT_FALSE(FileExists("UNTITLE.CWT"));
   EXPECT_EQ(program->windows.depth(), 0);
 
@@ -89,7 +93,6 @@ TEST_F(CreateTextFileTest, TakenNameGivesTheNoticeAndTheNameIsAskedAgain) {
   EXPECT_EQ(ReadFile("TAKEN.CWT"), "mine\r\n");
   EXPECT_EQ(ReadFile("FRESH.CWT"), "new text\r\n");
   EXPECT_FALSE(FileExists("UNTITLE.CWT"));
-  EXPECT_FALSE(program->nameTaken);
   EXPECT_EQ(program->windows.depth(), 0);
   // Two beeps for the taken name.
   int beeps = 0;
@@ -173,7 +176,8 @@ TEST_F(CreateTextFileTest, DiskFailuresReachTheErrorHandlerAndKeepTheLinesWritte
     } else {
       EXPECT_FALSE(FileExists("UNTITLE.CWT")) << c.what;
     }
-    EXPECT_EQ(FileNames().size(), 2u + (c.kept != nullptr)) << c.what << ": nothing was saved under a new name";
+    EXPECT_EQ(FileNames().size(), 2u + (c.kept != nullptr))
+        << c.what << ": nothing was saved under a new name";
     EXPECT_EQ(program->windows.depth(), 0) << c.what;
     EXPECT_EQ(disk->open_files(), 0) << c.what;
   }

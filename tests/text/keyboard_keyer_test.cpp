@@ -30,8 +30,8 @@ class KeyboardKeyerTest : public ProgramTest {
   // gap alone), each element followed by a dit of silence and each
   // character by its gap.
   std::vector<Tone> Keyed(const std::vector<std::string>& patterns) const {
-    const float dit = program->timing.ditTicks;
-    const float gap = dit * program->timing.spacingFactor * 3.0f * program->settings.charGapFactor;
+    const float dit = program->keying().ditTicks;
+    const float gap = dit * program->keying().spacingFactor * 3.0f * program->settings.charGapFactor;
     std::vector<Tone> tones;
     for (const std::string& pattern : patterns) {
       for (char digit : pattern) {
@@ -124,7 +124,7 @@ TEST_F(KeyboardKeyerTest, KeysTypedAheadAreKeyedInOrderAndEqualsWaitsItsTurn) {
 
 TEST_F(KeyboardKeyerTest, EchoWrapsAndScrollsUnderTheTitleBar) {
   // 23 rows of 80 echoes: the first row has scrolled out of rows 4 to 25.
-  program->timing.ditTicks = 0.05f;  // quick, so the script stays short in virtual time
+  program->settings.speedWpm = 411;  // a dit of 0.05 ticks: quick, so the script stays short in virtual time
   std::string script = kEnter;
   for (int row = 0; row < 23; ++row) {
     script += std::string(80, static_cast<char>('a' + row % 26));

@@ -42,8 +42,8 @@ class SendTextFileTest : public ProgramTest {
   // tones: a blank for a gap keyed alone, "|" where the sound stopped for a
   // second or more (a pause, a wait), none at either end.
   std::string KeyedText() const {
-    const double dit = program->timing.ditTicks;
-    const double gap = dit * program->timing.spacingFactor * 3 * program->settings.charGapFactor;
+    const double dit = program->keying().ditTicks;
+    const double gap = dit * program->keying().spacingFactor * 3 * program->settings.charGapFactor;
     const int hz = static_cast<int>(std::lround(program->settings.toneHz));
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
     std::string text;
@@ -125,9 +125,11 @@ TEST_F(SendTextFileTest, PromptListingStartNoticeAndTitleBarAsTheLearnerSeesThem
   // The listing from row 5, sorted without regard to case, no hidden file,
   // long names in whole cells, the second prompt above it.
   EXPECT_EQ(Trimmed(listing.RowText(5)), folder);
-  EXPECT_EQ(Trimmed(listing.RowText(6)), std::string("a") + std::string(17, ' ') + "a-very-long-file-name.text" +
-                                             std::string(10, ' ') + "DEFAULT .VAL");
-  EXPECT_EQ(Trimmed(listing.RowText(7)), "notes   .cwt      NOTES.TXT.CWT" + std::string(23, ' ') + "Sub         <DIR>");
+  EXPECT_EQ(Trimmed(listing.RowText(6)), std::string("a") + std::string(17, ' ') +
+                                             "a-very-long-file-name.text" + std::string(10, ' ') +
+                                             "DEFAULT .VAL");
+  EXPECT_EQ(Trimmed(listing.RowText(7)),
+            "notes   .cwt      NOTES.TXT.CWT" + std::string(23, ' ') + "Sub         <DIR>");
   EXPECT_EQ(Trimmed(listing.RowText(8)), "TONELARK.SCR      zeta        <DIR>");
   EXPECT_EQ(Trimmed(listing.RowText(9)), " 123456789 Bytes free");
   EXPECT_EQ(Trimmed(listing.RowText(10)), "");
@@ -259,7 +261,11 @@ TEST_F(SendTextFileTest, FilesThatCannotBeOpenedOrListedReachTheErrorHandler) {
 TEST_F(SendTextFileTest, FilesThatAreNotPlainTextAreSentAsFarAsTheCodeTableGoes) {
   // UTF-8 with a character the code table lacks, a NUL byte, a byte that is
   // no UTF-8, a curly apostrophe the PC has no glyph for.
-  WriteFile("mixed.txt", std::string("a\xC3\xA9" "b\r\n") + std::string("x\0y\r\n", 5) + "\xFF" "e\n" +
+  WriteFile("mixed.txt", std::string("a\xC3\xA9"
+                                     "b\r\n") +
+                             std::string("x\0y\r\n", 5) +
+                             "\xFF"
+                             "e\n" +
                              "don\xE2\x80\x99t\n");
   Screen sent;
   WhenShown("don t", [&] { clock.At(clock.Now() + 1, [&] { sent = screen; }); });

@@ -15,8 +15,6 @@ namespace {
 
 class TutorLessonsTest : public ::testing::Test {
  protected:
-  TutorLessonsTest() { tables.Build(); }
-
   // The pattern of `keyChar` in dots and dashes, from the code table.
   std::string ShownPattern(std::string_view keyChar) const {
     const std::optional<int> entry = tables.FindCode(keyChar);
@@ -176,7 +174,7 @@ TEST_F(TutorLessonsTest, EachGroupDrillDrawsExactlyTheCharactersItsLessonsTeach)
     }
     std::set<std::string> drawn;
     for (int i = group.drill.low + 1; i <= group.drill.high; ++i) {
-      drawn.insert(tables.learnOrder(i));
+      drawn.emplace(tables.learnOrder(i));
     }
     EXPECT_EQ(drawn, taught) << group.title;
     // The groups follow each other along the teaching order.

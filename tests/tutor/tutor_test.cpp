@@ -54,7 +54,7 @@ class Decoder {
   explicit Decoder(const Program& p) : p_(p) {}
 
   void Feed(const ToneEvent& e) {
-    const double dit_s = p_.timing.ditTicks / Speaker::kTicksPerSecond;
+    const double dit_s = p_.keying().ditTicks / Speaker::kTicksPerSecond;
     if (e.hz != std::lround(p_.settings.toneHz) || e.length_s < dit_s * 0.99) {
       return;  // sweeps, chirps, ticks and silences
     }
@@ -79,7 +79,7 @@ class Decoder {
   std::string Lookup(const std::string& pattern) const {
     for (int i = 1; i <= kLastSignEntry; ++i) {
       if (p_.tables.codePatterns(i) == pattern) {
-        return p_.tables.codeChars(i);
+        return std::string(p_.tables.codeChars(i));
       }
     }
     return "?" + pattern + "?";
@@ -118,7 +118,7 @@ class TutorTest : public ProgramTest {
   std::vector<const ToneEvent*> Elements() const {
     std::vector<const ToneEvent*> out;
     for (const ToneEvent& e : speaker.timeline()) {
-      if (e.hz == std::lround(program->settings.toneHz) && e.ticks >= program->timing.ditTicks * 0.99f) {
+      if (e.hz == std::lround(program->settings.toneHz) && e.ticks >= program->keying().ditTicks * 0.99f) {
         out.push_back(&e);
       }
     }
@@ -473,7 +473,7 @@ TEST_F(TutorTest, AnotherKeyShortensOnlyThePauseItFallsIn) {
   const std::vector<const ToneEvent*> e = Elements();
   ASSERT_EQ(e.size(), 18u);
   // Each E, its silences, then 3 s; the one after the second E was cut.
-  const double dit_s = program->timing.ditTicks / Speaker::kTicksPerSecond;
+  const double dit_s = program->keying().ditTicks / Speaker::kTicksPerSecond;
   for (int i = 1; i < 9; ++i) {
     if (i == 2) {
       EXPECT_NEAR(e[i]->start_s, typed_at, 0.003);
@@ -832,7 +832,7 @@ TEST_F(TutorTest, TheDrillLooksForOneKeyBeforeEachCharacter) {
 
 TEST_F(TutorTest, TheDrillsPausesAreFixedPassCounts) {
   // A dit short enough that the character gap ends before the 1200 passes.
-  program->timing.ditTicks = 0.5f;
+  program->settings.speedWpm = 41.1f;  // a dit of 0.5 ticks
   keys.Type(" ");
   TypeWhen([this] { return LiveChars() >= 12; }, "=");
   GroupDrill(*program, DrillRange{0, 6, "1"});

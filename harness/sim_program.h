@@ -13,7 +13,7 @@
 #include "platform/sim/faulty_disk.h"
 #include "platform/sim/sim_pc.h"
 #include "shell/program.h"
-#include "tests/support/temp_folder.h"
+#include "harness/temp_folder.h"
 
 namespace tonelark {
 

@@ -1,4 +1,4 @@
-#include "tests/support/sim_program.h"
+#include "harness/sim_program.h"
 
 #include <unistd.h>
 
@@ -31,6 +31,10 @@ SimProgram::SimProgram(const std::string& data_folder, const std::string& folder
   disk->SetFreeBytes(123456789);
   pc = std::make_unique<Pc>(Pc{screen, keys, speaker, clock, *disk});
   program = std::make_unique<Program>(*pc);
+  // A test sets the modes it drives; any other item returns at once.
+  for (Mode& mode : program->modes) {
+    mode = [](Program&) {};
+  }
 }
 
 SimProgram::~SimProgram() { program.reset(); }

@@ -1,4 +1,4 @@
-#include "tests/support/soak_run.h"
+#include "harness/soak_run.h"
 
 #include <dirent.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "tests/sound/recording_analysis.h"
+#include "harness/recording_analysis.h"
 
 #include <algorithm>
 #include <cmath>

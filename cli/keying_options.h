@@ -1,0 +1,51 @@
+// The keying options every subcommand that keys text shares: --wpm, --hz,
+// --spacing and --gap-factor, with the trainer's accepted ranges. What is not
+// given comes from DEFAULT.VAL in the current folder, as the trainer reads
+// it, or, when there is none, from the values of the DEFAULT.VAL a new
+// installation starts with.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <optional>
+
+#include "engine/settings.h"
+
+namespace tonelark {
+
+struct KeyingOptions {
+  std::optional<float> wpm;
+  std::optional<float> hz;
+  std::optional<float> spacing;
+  std::optional<float> gapFactor;
+};
+
+// Accepted ranges, inclusive: those of the default-parameters dialog; the
+// gap factor, which has no editor there, from 0 (no character gap) to 100.
+struct OptionRange {
+  double low;
+  double high;
+};
+inline constexpr OptionRange kWpmRange{5, 99};
+inline constexpr OptionRange kHzRange{200, 1500};
+inline constexpr OptionRange kSpacingRange{1, 100};
+inline constexpr OptionRange kGapFactorRange{0, 100};
+
+// A validator for a number from range.low to range.high; refuses what is no
+// finite number.
+CLI::Validator NumberIn(OptionRange range);
+
+// Adds the four options to `command`, storing into `options`, which must
+// outlive the parse.
+void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
+
+// The settings in force (DEFAULT.VAL here, else the installation's values),
+// with the options given put over them; KeyingFor derives the timing.
+// Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
+// be read as settings.
+Settings ResolveSettings(const KeyingOptions& options);
+
+// The settings of a new installation's DEFAULT.VAL.
+Settings InstallationSettings();
+
+}  // namespace tonelark

@@ -1,0 +1,82 @@
+#include "tests/support/command_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "harness/temp_folder.h"
+
+namespace tonelark {
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Redirect(const std::string& path, int flags, int to) {
+  const int fd = open(path.c_str(), flags, 0644);
+  if (fd < 0 || dup2(fd, to) < 0) {
+    _exit(126);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+CommandResult RunTonelark(const CommandRun& run) {
+  TempFolder streams("tonelark-streams");
+  const std::string in = streams.path() + "/in";
+  const std::string out = streams.path() + "/out";
+  const std::string err = streams.path() + "/err";
+  std::ofstream(in, std::ios::binary) << run.input;
+
+  std::vector<std::string> words{TONELARK_BINARY};
+  words.insert(words.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) {
+    argv.push_back(word.data());
+  }
+  argv.push_back(nullptr);
+
+  const pid_t child = fork();
+  if (child < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (child == 0) {
+    Redirect(in, O_RDONLY, 0);
+    Redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    Redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
+    setenv("TONELARK_SOUND", "off", 1);
+    for (const auto& [name, value] : run.env) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
+    if (chdir(run.folder.c_str()) != 0) {
+      _exit(126);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      throw std::runtime_error("waitpid failed");
+    }
+  }
+  CommandResult result;
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  result.out = Slurp(out);
+  result.err = Slurp(err);
+  return result;
+}
+
+}  // namespace tonelark

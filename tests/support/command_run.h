@@ -1,0 +1,29 @@
+// Runs the real tonelark binary as a user at a shell would: in a folder of
+// the test's, with given arguments and standard input, and hands back its exit
+// status and everything it printed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tonelark {
+
+struct CommandResult {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+struct CommandRun {
+  std::string folder;               // the working folder
+  std::vector<std::string> args;    // after the program name
+  std::string input;                // standard input, from a file
+  // Set on top of the test's own environment. TONELARK_SOUND=off is always
+  // set, so no test opens the sound device.
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+CommandResult RunTonelark(const CommandRun& run);
+
+}  // namespace tonelark
