@@ -19,8 +19,12 @@ std::int64_t HoldbackSamples(int rate_hz);
 ToneLeads OnDemandLeads(int rate_hz);
 
 // Unsettled samples (the schedule's last holdback, the last tone's fall) are
-// written this long after the last message, unless a new one comes first.
-constexpr double kReleaseSeconds = 0.015;
+// written this long after the writer has run out of settled ones, unless a
+// message comes first. A program that sends on is woken well before that
+// (its lead is far longer than the holdback), so only one that has nothing
+// more to say waits this out; it is shorter than the buffer, so the device
+// never runs dry first.
+constexpr double kReleaseSeconds = 0.004;
 
 // The device's buffer: short while keys are keyed one by one, deep once
 // tones come back to back (a text, a generator), where a dropout matters

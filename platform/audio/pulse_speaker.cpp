@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -60,9 +61,9 @@ class PulseSpeaker final : public Speaker {
     if (StreamReady()) {
       release_ = true;
       Pump();
-      pa_operation_unref(pa_stream_drain(stream_, &PulseSpeaker::OnClosingDrained, this));
+      // Played out once the stream has run dry and corked itself.
       const auto give_up = std::chrono::steady_clock::now() + kCloseTimeout;
-      while (!closing_drained_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
+      while (!corked_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
         Unlocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
       }
     }
@@ -71,6 +72,8 @@ class PulseSpeaker final : public Speaker {
     }
     if (stream_ != nullptr) {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+      pa_stream_set_started_callback(stream_, nullptr, nullptr);
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
@@ -146,6 +149,8 @@ class PulseSpeaker final : public Speaker {
     }
     pa_stream_set_state_callback(stream_, &PulseSpeaker::OnStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseSpeaker::OnWrite, this);
+    pa_stream_set_underflow_callback(stream_, &PulseSpeaker::OnUnderflow, this);
+    pa_stream_set_started_callback(stream_, &PulseSpeaker::OnStarted, this);
     const pa_buffer_attr attr = BufferFor(kShallowBufferSeconds);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
@@ -199,6 +204,7 @@ class PulseSpeaker final : public Speaker {
       SetBuffer(kDeepBufferSeconds);
     }
     release_ = false;
+    release_armed_ = false;
     if (release_event_ != nullptr) {
       pa_context_rttime_restart(context_, release_event_, PA_USEC_INVALID);
     }
@@ -248,9 +254,10 @@ class PulseSpeaker final : public Speaker {
   }
 
   void ArmRelease() {
-    if (release_) {
+    if (release_ || release_armed_) {
       return;
     }
+    release_armed_ = true;
     const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kReleaseSeconds * 1e6);
     if (release_event_ == nullptr) {
       release_event_ = pa_context_rttime_new(context_, at, &PulseSpeaker::OnRelease, this);
@@ -262,9 +269,9 @@ class PulseSpeaker final : public Speaker {
   void Resume() {
     awaiting_ = false;
     tones_->SetAwaiting(false);
-    ++generation_;
     if (corked_) {
       corked_ = false;
+      dry_ = false;
       Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
     }
   }
@@ -281,8 +288,15 @@ class PulseSpeaker final : public Speaker {
     if (deep_) {
       SetBuffer(kShallowBufferSeconds);
     }
-    drain_generation_ = generation_;
-    Unref(pa_stream_drain(stream_, &PulseSpeaker::OnIdleDrained, this));
+    if (dry_) {
+      CorkEmpty();  // it ran dry while sending and has not played since
+    }
+  }
+
+  void CorkEmpty() {
+    corked_ = true;
+    Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    Unref(pa_stream_flush(stream_, nullptr, nullptr));
   }
 
   void SetBuffer(double seconds) {
@@ -317,22 +331,24 @@ class PulseSpeaker final : public Speaker {
 
   static void OnRelease(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     auto* speaker = static_cast<PulseSpeaker*>(self);
+    speaker->release_armed_ = false;
     speaker->release_ = true;
     speaker->Pump();
   }
 
-  static void OnIdleDrained(pa_stream* stream, int, void* self) {
+  // The server has played everything written. While sending that is a
+  // dropout: the server plays on by its clock, so what follows stays on
+  // time. Once the writer is idle it is the end of the sound: cork and empty
+  // the stream, so the next tone starts the moment it is written.
+  static void OnUnderflow(pa_stream*, void* self) {
     auto* speaker = static_cast<PulseSpeaker*>(self);
-    if (speaker->awaiting_ && !speaker->corked_ && speaker->generation_ == speaker->drain_generation_) {
-      speaker->corked_ = true;
-      Unref(pa_stream_cork(stream, 1, nullptr, nullptr));
-      Unref(pa_stream_flush(stream, nullptr, nullptr));
+    speaker->dry_ = true;
+    if (speaker->awaiting_ && !speaker->corked_) {
+      speaker->CorkEmpty();
     }
   }
 
-  static void OnClosingDrained(pa_stream*, int, void* self) {
-    static_cast<PulseSpeaker*>(self)->closing_drained_ = true;
-  }
+  static void OnStarted(pa_stream*, void* self) { static_cast<PulseSpeaker*>(self)->dry_ = false; }
 
   Clock& clock_;
   pa_threaded_mainloop* loop_ = nullptr;
@@ -346,13 +362,12 @@ class PulseSpeaker final : public Speaker {
   // The writer's state; all under the mainloop's lock.
   pa_time_event* release_event_ = nullptr;
   bool release_ = false;
+  bool release_armed_ = false;
   bool awaiting_ = true;
   bool corked_ = true;
+  bool dry_ = false;  // the server has run out of samples and not played since
   bool deep_ = false;
   int back_to_back_ = 0;
-  std::uint64_t generation_ = 0;
-  std::uint64_t drain_generation_ = 0;
-  bool closing_drained_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/audio/tone_stream.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tonelark {
 
@@ -29,7 +30,10 @@ std::size_t ToneStream::Wanted(std::size_t room, std::int64_t holdback, bool rel
       wanted = kTailChunkSamples;
     }
   }
-  return static_cast<std::size_t>(std::clamp<std::int64_t>(wanted, 0, static_cast<std::int64_t>(room)));
+  const std::int64_t most = room > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(room);
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(wanted, 0, most));
 }
 
 bool ToneStream::Unsettled() const { return synth_.position() < known_until_ || !synth_.Idle(); }
