@@ -18,20 +18,25 @@ std::int64_t HoldbackSamples(int rate_hz);
 // starts at the holdback, so it is written the moment it is asked for.
 ToneLeads OnDemandLeads(int rate_hz);
 
-// Unsettled samples (the schedule's last holdback, the last tone's fall) are
-// written this long after the writer has run out of settled ones, unless a
-// message comes first. A program that sends on is woken well before that
-// (its lead is far longer than the holdback), so only one that has nothing
-// more to say waits this out; it is shorter than the buffer, so the device
-// never runs dry first.
+// ALSA's writer: unsettled samples (the schedule's last holdback, the last
+// tone's fall) are written this long after it has run out of settled ones,
+// unless a message comes first. A program that sends on hands its next tone
+// over well before that (its lead is far longer than the holdback), and it
+// is shorter than the device's buffer, so the device never runs dry first.
 constexpr double kReleaseSeconds = 0.004;
 
-// The device's buffer: short while keys are keyed one by one, deep once
-// tones come back to back (a text, a generator), where a dropout matters
-// and latency does not.
-constexpr double kShallowBufferSeconds = 0.010;
+// How far ahead of the sound the writer fills the device: not far while keys
+// come one by one (a cut then falls soon, and the screen keeps up with the
+// sound), far once tones come back to back (a text, a generator), where a
+// dropout matters and latency does not. A tone after idle is heard as soon
+// either way: nothing stands before it. The shallow depth must exceed
+// kRequestSeconds, the piece in which the device asks for more.
+constexpr double kShallowBufferSeconds = 0.025;
 constexpr double kDeepBufferSeconds = 0.150;
 // Handovers in a row, with the sound still running, that make a run deep.
-constexpr int kBackToBackForDeep = 1000000;
+constexpr int kBackToBackForDeep = 4;
+// The piece in which the device asks for samples: one wake-up of the writer
+// per piece while sound runs.
+constexpr double kRequestSeconds = 0.010;
 
 }  // namespace tonelark

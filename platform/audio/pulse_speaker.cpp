@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 #include "platform/audio/on_demand.h"
@@ -29,6 +29,10 @@ constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
 // How long closing lets the last tone play out.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
 constexpr std::size_t kFrameBytes = sizeof(float);
+constexpr std::size_t kAnyRoom = std::numeric_limits<std::int32_t>::max();
+// The last samples are released once no more than this is queued: two
+// requests' worth, so the server asks at least once more before it runs dry.
+constexpr double kReleaseQueuedSeconds = 2 * kRequestSeconds;
 
 std::uint32_t BytesFor(double seconds, int rate_hz) {
   return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;
@@ -66,9 +70,6 @@ class PulseSpeaker final : public Speaker {
       while (!corked_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
         Unlocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
       }
-    }
-    if (release_event_ != nullptr) {
-      pa_threaded_mainloop_get_api(loop_)->time_free(release_event_);
     }
     if (stream_ != nullptr) {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -151,8 +152,8 @@ class PulseSpeaker final : public Speaker {
     pa_stream_set_write_callback(stream_, &PulseSpeaker::OnWrite, this);
     pa_stream_set_underflow_callback(stream_, &PulseSpeaker::OnUnderflow, this);
     pa_stream_set_started_callback(stream_, &PulseSpeaker::OnStarted, this);
-    const pa_buffer_attr attr = BufferFor(kShallowBufferSeconds);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY);
+    const pa_buffer_attr attr = BufferFor();
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
     if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
       return "cannot open a sound stream";
     }
@@ -164,13 +165,16 @@ class PulseSpeaker final : public Speaker {
     return "";
   }
 
-  // The buffer for `seconds` of sound: no prebuffer, requests in quarters.
-  pa_buffer_attr BufferFor(double seconds) const {
+  // Room for the deep buffer, asked for in pieces of kRequestSeconds, which
+  // with early requests is also how far ahead the server mixes; no
+  // prebuffer, so the server never waits for samples: after a dropout it
+  // plays on by its own clock.
+  pa_buffer_attr BufferFor() const {
     pa_buffer_attr attr{};
-    attr.maxlength = BytesFor(2 * kDeepBufferSeconds, rate_hz_ > 0 ? rate_hz_ : 48000);
-    attr.tlength = BytesFor(seconds, rate_hz_ > 0 ? rate_hz_ : 48000);
+    attr.maxlength = BytesFor(2 * kDeepBufferSeconds, rate_hz_);
+    attr.tlength = BytesFor(kDeepBufferSeconds, rate_hz_);
     attr.prebuf = 0;
-    attr.minreq = std::max<std::uint32_t>(kFrameBytes, attr.tlength / 4 / kFrameBytes * kFrameBytes);
+    attr.minreq = BytesFor(kRequestSeconds, rate_hz_);
     attr.fragsize = static_cast<std::uint32_t>(-1);
     return attr;
   }
@@ -200,35 +204,42 @@ class PulseSpeaker final : public Speaker {
   // A message from the program: a new tone, silence or cut.
   void Handover() {
     back_to_back_ = awaiting_ ? 0 : back_to_back_ + 1;
-    if (back_to_back_ == kBackToBackForDeep) {
-      SetBuffer(kDeepBufferSeconds);
+    if (back_to_back_ >= kBackToBackForDeep) {
+      deep_ = true;
     }
     release_ = false;
-    release_armed_ = false;
-    if (release_event_ != nullptr) {
-      pa_context_rttime_restart(context_, release_event_, PA_USEC_INVALID);
-    }
     Pump();
   }
 
-  // Writes what is settled, as far as the server has room (at least the
-  // shallow buffer when sound starts after idle); then, with nothing settled
-  // left, releases the rest a little later or, with nothing at all, goes idle.
+  // Writes what is settled, as far as the buffer's depth allows; then, with
+  // nothing settled left, releases the rest once the sound queued runs low
+  // (a program that sends on has long handed its next tone over by then) or,
+  // with nothing at all, goes idle.
   void Pump() {
     if (!StreamReady()) {
       return;
     }
+    const std::size_t deep_bytes = BytesFor(kDeepBufferSeconds, rate_hz_);
     for (;;) {
       const std::size_t writable = pa_stream_writable_size(stream_);
       if (writable == static_cast<std::size_t>(-1)) {
         return;
       }
-      std::size_t room = writable / kFrameBytes;
+      // The server asks to be filled to the deep buffer; it is filled only
+      // to the shallow one unless tones come back to back.
+      const std::size_t unwanted = deep_ ? 0 : deep_bytes - BytesFor(kShallowBufferSeconds, rate_hz_);
+      std::size_t room = writable > unwanted ? (writable - unwanted) / kFrameBytes : 0;
       if (awaiting_) {
         room = std::max<std::size_t>(room, BytesFor(kShallowBufferSeconds, rate_hz_) / kFrameBytes);
       }
       std::size_t count = tones_->Wanted(room, holdback_, release_);
       if (count == 0) {
+        const bool queued_low = writable + BytesFor(kReleaseQueuedSeconds, rate_hz_) >= deep_bytes;
+        if (!release_ && queued_low && tones_->Unsettled() &&
+            tones_->Wanted(kAnyRoom, holdback_, false) == 0) {
+          release_ = true;
+          continue;
+        }
         break;
       }
       if (awaiting_) {
@@ -243,27 +254,10 @@ class PulseSpeaker final : public Speaker {
       tones_->Render(static_cast<float*>(data), count);
       pa_stream_write(stream_, data, count * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
     }
-    if (tones_->Wanted(static_cast<std::size_t>(-1), holdback_, release_) > 0) {
-      return;  // the server asks for more as it plays
-    }
-    if (tones_->Unsettled()) {
-      ArmRelease();
-    } else {
+    if (tones_->Wanted(kAnyRoom, holdback_, release_) == 0 && !tones_->Unsettled()) {
       GoIdle();
     }
-  }
-
-  void ArmRelease() {
-    if (release_ || release_armed_) {
-      return;
-    }
-    release_armed_ = true;
-    const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(kReleaseSeconds * 1e6);
-    if (release_event_ == nullptr) {
-      release_event_ = pa_context_rttime_new(context_, at, &PulseSpeaker::OnRelease, this);
-    } else {
-      pa_context_rttime_restart(context_, release_event_, at);
-    }
+    // Otherwise the server asks for more as it plays.
   }
 
   void Resume() {
@@ -285,9 +279,7 @@ class PulseSpeaker final : public Speaker {
     awaiting_ = true;
     tones_->SetAwaiting(true);
     back_to_back_ = 0;
-    if (deep_) {
-      SetBuffer(kShallowBufferSeconds);
-    }
+    deep_ = false;
     if (dry_) {
       CorkEmpty();  // it ran dry while sending and has not played since
     }
@@ -297,12 +289,6 @@ class PulseSpeaker final : public Speaker {
     corked_ = true;
     Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
     Unref(pa_stream_flush(stream_, nullptr, nullptr));
-  }
-
-  void SetBuffer(double seconds) {
-    deep_ = seconds > kShallowBufferSeconds;
-    const pa_buffer_attr attr = BufferFor(seconds);
-    Unref(pa_stream_set_buffer_attr(stream_, &attr, nullptr, nullptr));
   }
 
   static void Unref(pa_operation* operation) {
@@ -329,13 +315,6 @@ class PulseSpeaker final : public Speaker {
 
   static void OnWrite(pa_stream*, std::size_t, void* self) { static_cast<PulseSpeaker*>(self)->Pump(); }
 
-  static void OnRelease(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-    auto* speaker = static_cast<PulseSpeaker*>(self);
-    speaker->release_armed_ = false;
-    speaker->release_ = true;
-    speaker->Pump();
-  }
-
   // The server has played everything written. While sending that is a
   // dropout: the server plays on by its clock, so what follows stays on
   // time. Once the writer is idle it is the end of the sound: cork and empty
@@ -360,9 +339,7 @@ class PulseSpeaker final : public Speaker {
   std::unique_ptr<ToneScheduler> scheduler_;
 
   // The writer's state; all under the mainloop's lock.
-  pa_time_event* release_event_ = nullptr;
   bool release_ = false;
-  bool release_armed_ = false;
   bool awaiting_ = true;
   bool corked_ = true;
   bool dry_ = false;  // the server has run out of samples and not played since

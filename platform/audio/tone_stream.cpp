@@ -46,13 +46,16 @@ void ToneStream::TakeMessages() {
         known_until_ = std::max(synth_.position(), std::min(known_until_, message->cut_sample));
         break;
       case ToneMessage::Kind::kHold:
-        known_until_ = std::max(known_until_, message->cut_sample);
+        // The latest message always ends the schedule; one that ends
+        // sooner than an earlier one comes after a stalled device, when the
+        // scheduler has moved on by the clock.
+        known_until_ = message->cut_sample;
         break;
       case ToneMessage::Kind::kSegment:
         if (!synth_.Add(message->segment)) {
           return;  // the synthesiser is full; the rest waits for the next callback
         }
-        known_until_ = std::max(known_until_, message->segment.end_sample);
+        known_until_ = message->segment.end_sample;
         break;
     }
     queue_.Pop();
