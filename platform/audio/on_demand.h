@@ -31,12 +31,12 @@ constexpr double kReleaseSeconds = 0.004;
 // dropout matters and latency does not. A tone after idle is heard as soon
 // either way: nothing stands before it. The shallow depth must exceed
 // kRequestSeconds, the piece in which the device asks for more.
-constexpr double kShallowBufferSeconds = 0.025;
+constexpr double kShallowBufferSeconds = 0.050;
 constexpr double kDeepBufferSeconds = 0.150;
 // Handovers in a row, with the sound still running, that make a run deep.
 constexpr int kBackToBackForDeep = 4;
 // The piece in which the device asks for samples: one wake-up of the writer
 // per piece while sound runs.
-constexpr double kRequestSeconds = 0.010;
+constexpr double kRequestSeconds = 0.020;
 
 }  // namespace tonelark
