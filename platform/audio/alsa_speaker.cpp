@@ -3,6 +3,7 @@
 // a tone the moment it is asked for and drains the device when the schedule
 // is over, so waiting costs nothing.
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -25,14 +26,65 @@ constexpr unsigned kPreferredRateHz = 48000;
 constexpr unsigned kBufferMicroseconds = 20000;
 constexpr std::size_t kPieceSamples = 256;
 
+// The library is loaded only when no sound server answers, so that a
+// program on a server never has it resident.
+struct AlsaLibrary {
+  decltype(&snd_lib_error_set_handler) lib_error_set_handler = nullptr;
+  decltype(&snd_pcm_open) pcm_open = nullptr;
+  decltype(&snd_pcm_close) pcm_close = nullptr;
+  decltype(&snd_pcm_set_params) pcm_set_params = nullptr;
+  decltype(&snd_pcm_get_params) pcm_get_params = nullptr;
+  decltype(&snd_pcm_sw_params_sizeof) pcm_sw_params_sizeof = nullptr;
+  decltype(&snd_pcm_sw_params_current) pcm_sw_params_current = nullptr;
+  decltype(&snd_pcm_sw_params_set_start_threshold) pcm_sw_params_set_start_threshold = nullptr;
+  decltype(&snd_pcm_sw_params) pcm_sw_params = nullptr;
+  decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
+  decltype(&snd_pcm_drain) pcm_drain = nullptr;
+  decltype(&snd_pcm_writei) pcm_writei = nullptr;
+  decltype(&snd_pcm_recover) pcm_recover = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(library, name));
+  return *function != nullptr;
+}
+
+// nullptr when the library or any of its functions is missing.
+const AlsaLibrary* LoadAlsa() {
+  static const AlsaLibrary* const loaded = []() -> const AlsaLibrary* {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      return nullptr;
+    }
+    static AlsaLibrary alsa;
+    const bool found =
+        Find(library, "snd_lib_error_set_handler", &alsa.lib_error_set_handler) &&
+        Find(library, "snd_pcm_open", &alsa.pcm_open) && Find(library, "snd_pcm_close", &alsa.pcm_close) &&
+        Find(library, "snd_pcm_set_params", &alsa.pcm_set_params) &&
+        Find(library, "snd_pcm_get_params", &alsa.pcm_get_params) &&
+        Find(library, "snd_pcm_sw_params_sizeof", &alsa.pcm_sw_params_sizeof) &&
+        Find(library, "snd_pcm_sw_params_current", &alsa.pcm_sw_params_current) &&
+        Find(library, "snd_pcm_sw_params_set_start_threshold", &alsa.pcm_sw_params_set_start_threshold) &&
+        Find(library, "snd_pcm_sw_params", &alsa.pcm_sw_params) &&
+        Find(library, "snd_pcm_prepare", &alsa.pcm_prepare) &&
+        Find(library, "snd_pcm_drain", &alsa.pcm_drain) &&
+        Find(library, "snd_pcm_writei", &alsa.pcm_writei) &&
+        Find(library, "snd_pcm_recover", &alsa.pcm_recover);
+    return found ? &alsa : nullptr;
+  }();
+  return loaded;
+}
+
 // ALSA reports later trouble too (an underrun) straight to stderr, which
 // would land on the screen; the sound just carries on, so say nothing.
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaSpeaker final : public Speaker {
  public:
-  AlsaSpeaker(Clock& clock, snd_pcm_t* pcm, int rate_hz, int channels)
-      : pcm_(pcm),
+  AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels)
+      : alsa_(alsa),
+        pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
         tones_(rate_hz),
@@ -53,7 +105,7 @@ class AlsaSpeaker final : public Speaker {
     }
     news_.notify_one();
     writer_.join();
-    snd_pcm_close(pcm_);
+    alsa_.pcm_close(pcm_);
   }
 
  protected:
@@ -86,7 +138,7 @@ class AlsaSpeaker final : public Speaker {
       if (count > 0) {
         if (!running) {
           tones_.SetAwaiting(false);
-          snd_pcm_prepare(pcm_);
+          alsa_.pcm_prepare(pcm_);
           running = true;
         }
         WritePiece(count);
@@ -100,7 +152,7 @@ class AlsaSpeaker final : public Speaker {
         continue;
       }
       if (running) {
-        snd_pcm_drain(pcm_);  // plays out what is written
+        alsa_.pcm_drain(pcm_);  // plays out what is written
         running = false;
       }
       release = false;
@@ -129,9 +181,9 @@ class AlsaSpeaker final : public Speaker {
     std::size_t done = 0;
     while (done < count) {
       const snd_pcm_sframes_t written =
-          snd_pcm_writei(pcm_, out + done * channels_, static_cast<snd_pcm_uframes_t>(count - done));
+          alsa_.pcm_writei(pcm_, out + done * channels_, static_cast<snd_pcm_uframes_t>(count - done));
       if (written < 0) {
-        if (snd_pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
+        if (alsa_.pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
           return;  // the device is gone; the scheduler follows the Clock
         }
         continue;
@@ -140,6 +192,7 @@ class AlsaSpeaker final : public Speaker {
     }
   }
 
+  const AlsaLibrary& alsa_;
   snd_pcm_t* pcm_;
   int channels_;
   std::int64_t holdback_;
@@ -154,18 +207,17 @@ class AlsaSpeaker final : public Speaker {
 
 // Mono float where the device takes it, else the same on two channels; the
 // device starts with the first sample written.
-bool Configure(snd_pcm_t* pcm, int* rate_hz, int* channels) {
+bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* channels) {
   for (int count : {1, 2}) {
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, count,
-                           kPreferredRateHz, 1, kBufferMicroseconds) < 0) {
+    if (alsa.pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, count,
+                            kPreferredRateHz, 1, kBufferMicroseconds) < 0) {
       continue;
     }
-    snd_pcm_sw_params_t* sw = nullptr;
-    snd_pcm_sw_params_alloca(&sw);
+    auto* sw = static_cast<snd_pcm_sw_params_t*>(alloca(alsa.pcm_sw_params_sizeof()));
     snd_pcm_uframes_t buffer = 0;
     snd_pcm_uframes_t period = 0;
-    if (snd_pcm_sw_params_current(pcm, sw) < 0 || snd_pcm_get_params(pcm, &buffer, &period) < 0 ||
-        snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) < 0 || snd_pcm_sw_params(pcm, sw) < 0) {
+    if (alsa.pcm_sw_params_current(pcm, sw) < 0 || alsa.pcm_get_params(pcm, &buffer, &period) < 0 ||
+        alsa.pcm_sw_params_set_start_threshold(pcm, sw, 1) < 0 || alsa.pcm_sw_params(pcm, sw) < 0) {
       return false;
     }
     *rate_hz = static_cast<int>(kPreferredRateHz);
@@ -178,25 +230,32 @@ bool Configure(snd_pcm_t* pcm, int* rate_hz, int* channels) {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
-  snd_lib_error_set_handler(&IgnoreAlsaError);
+  const AlsaLibrary* alsa = LoadAlsa();
+  if (alsa == nullptr) {
+    if (why_not != nullptr) {
+      *why_not = "no sound library";
+    }
+    return nullptr;
+  }
+  alsa->lib_error_set_handler(&IgnoreAlsaError);
   QuietStderr quiet;
   snd_pcm_t* pcm = nullptr;
   int rate_hz = 0;
   int channels = 0;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  if (alsa->pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
     if (why_not != nullptr) {
       *why_not = "no sound device";
     }
     return nullptr;
   }
-  if (!Configure(pcm, &rate_hz, &channels)) {
-    snd_pcm_close(pcm);
+  if (!Configure(*alsa, pcm, &rate_hz, &channels)) {
+    alsa->pcm_close(pcm);
     if (why_not != nullptr) {
       *why_not = "the sound device takes no format we play";
     }
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(clock, pcm, rate_hz, channels);
+  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels);
 }
 
 }  // namespace tonelark
