@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What a learner hears, end to end. Starts a private sound server with a null
 # sink in a folder of its own, routes ALSA's default device (the one the
-# program's PortAudio opens) to it, records the sink's monitor while the real
+# program's ALSA fallback opens) to it, records the sink's monitor while the real
 # Speaker keys a known text, then checks the recording tone by tone and that
 # the sound libraries printed nothing. Uses nothing of the machine's own
 # audio. Exit status 77 (skipped) only when the server, its tools or ALSA's
