@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # How exactly the real sound path keeps time over a long text, with a peer
 # sender measured alongside. Keys random five-character groups at 20 wpm,
-# 800 Hz through the program's real Speaker (sound_path_keyer), then sends
+# 800 Hz through the program's real Speaker (sound_path_keyer) and sends
 # the same text with the peer `cw` through its PulseAudio output; each plays
-# alone into a private sound server's null sink, whose monitor is recorded.
+# into a private sound server's null sink of its own, whose monitor is
+# recorded.
 # real_path_timing then finds every tone and compares every edge with each
 # program's ideal, in samples. The two play at the same time, each into a
 # server of its own, so both meet the same machine. Prints the figures and
@@ -184,7 +185,7 @@ section() {
   echo
   echo "What a learner hears, timed over a long text: $groups random five-character groups (letters and digits," \
     "seed $seed, $characters characters) that Tonelark keys in $minutes min at $speed_wpm wpm, $tone_hz Hz," \
-    "through its real Speaker (tests/sound/sound_path_keyer); then the same text from the peer sender \`cw\`" \
+    "through its real Speaker (tests/sound/sound_path_keyer), and the same text from the peer sender \`cw\`" \
     "(Debian package cw ${peer_version:-not installed}, \`cw --system=pulseaudio --wpm=$speed_wpm" \
     "--tone=$tone_hz\`, weighting and gap at their defaults). The two play at the same time, each into a" \
     "private PulseAudio server's null sink of its own, recorded from its monitor; $rate_hz samples/s at the" \
@@ -225,7 +226,9 @@ section() {
     "interpolated between samples. The null sink runs" \
     "on the server's timer, but the clients and the recorder all count its samples, so the recording holds" \
     "the samples rendered, not wall-clock time: a client that falls behind (a dropout) shows as a" \
-    "silence it did not key and everything after it late. Dropouts hang on the moment's scheduling, so" \
+    "silence it did not key; for a stream that waits for its samples (the peer's) everything after it" \
+    "comes late, while Tonelark's stream has no prebuffer, so the server plays on by its clock, drops" \
+    "what came late, and what follows stays on its keyed time. Dropouts hang on the moment's scheduling, so" \
     "their number varies from run to run."
   echo
   local argument=""
