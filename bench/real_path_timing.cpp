@@ -13,15 +13,18 @@
 //       results table, lines starting "- " notes under it.
 //
 // Two ideals for each recording, each aligned at the first rise:
-//   nominal  the documented timing;
+//   nominal  the documented timing as heard: every tone between its
+//            half-level crossings for its documented length, nothing
+//            added for an edge;
 //   fitted   every kind of tone and silence (dit, dah, element gap,
-//            character gap, word gap) at its own length as measured.
+//            character gap, word gap) at its own length as measured, and
+//            the edge as measured.
 // A measured length is the mean of those within two samples of their
-// median, leaving out broken tones. A tone heard between its
-// half-level crossings is shorter than keyed by its edge, and its silence
-// longer by as much: the program's edge is known from its synthesiser, the
-// peer's is measured (half the difference between a dit's element gap and
-// the dit).
+// median, leaving out broken tones. Tonelark centres its edges on the
+// keyed instants, so it is heard at its nominal lengths. A sender whose
+// edges lie inside its tones is heard shorter than keyed by its edge, and
+// its silences longer by as much: that edge is measured (half the
+// difference between a dit's element gap and the dit).
 //
 // Exit status 0 when measured, 1 when the elements heard do not match the
 // text, 64 for bad arguments or input.
@@ -42,8 +45,8 @@
 
 #include "engine/code_table.h"
 #include "engine/timing.h"
-#include "platform/pc.h"
 #include "harness/recording_analysis.h"
+#include "platform/pc.h"
 
 namespace tonelark {
 namespace {
@@ -440,7 +443,8 @@ int MeasureRecording(int argc, char** argv) {
   const double window_s = kCentralSamples / rate_hz;
   const double measured_edge_s =
       heard.size() == units.size() ? MeasuredEdgeSeconds(heard, units, window_s) : 0;
-  const double nominal_edge_s = own ? SynthEdgeSeconds(rate_hz) : measured_edge_s;
+  // The nominal ideal is heard timing: no edge given back to anyone.
+  const double nominal_edge_s = 0;
   if (heard.size() != units.size()) {
     PrintFirstMismatch(heard, Scaled(units, nominal_dit_s), nominal_dit_s, nominal_edge_s);
     std::printf("| %s | nominal | %.4f | %zu of %zu | %d | n/a | n/a | n/a | n/a |\n", program.c_str(),
@@ -470,8 +474,7 @@ int MeasureRecording(int argc, char** argv) {
   for (const Figures& row : rows) {
     PrintRow(program, row, heard.size(), units.size(), broken, rate_hz);
   }
-  const std::string known_edge =
-      own ? " (the synthesiser's: " + std::to_string(std::lround(nominal_edge_s * rate_hz)) + ")" : "";
+  const std::string known_edge = own ? " (0 expected: the edges are centred on the keyed instants)" : "";
   std::printf(
       "- %s, measured: dit %.4f ms (nominal %.4f ms), edge %.2f samples%s; %s (off the nominal: %s); pitch "
       "%.3f to %.3f Hz; %d tones not holding their level, broken ones aside\n",

@@ -1,7 +1,8 @@
 // How exact and how cheap the sound path is: keys random five-character
-// groups at 20 wpm through the scheduler and synthesiser, finds every
-// element's edges in the rendered signal and compares them with the exact
-// times, and measures the CPU time the engine takes per second of sound.
+// groups at 20 wpm through the scheduler and synthesiser, finds where every
+// element is heard in the rendered signal (its half-level points) and
+// compares that with the exact times, and measures the CPU time the engine
+// takes per second of sound.
 //
 //   tone_engine [RESULTS.md]
 //
@@ -10,6 +11,7 @@
 // on its own thread and the program sleeping through a real Clock.
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "harness/half_level.h"
 #include "platform/audio/offline_clock.h"
 #include "platform/audio/tone_scheduler.h"
 #include "platform/audio/tone_stream.h"
@@ -37,9 +40,9 @@ const double kDit = 20.55f / 20 * 0.91f;  // 20 wpm, in float as the trainer has
 
 constexpr std::string_view kSigns = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 constexpr std::string_view kPatterns[] = {
-    ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",  "..",    ".---",  "-.-",   ".-..",
-    "--",    "-.",    "---",   ".--.",  "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
-    "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.",
+    ".-",   "-...", "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",  "..",    ".---",  "-.-",   ".-..",
+    "--",   "-.",   "---",   ".--.",  "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
+    "-.--", "--..", "-----", ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----.",
 };
 
 double CpuSeconds(clockid_t which) {
@@ -78,46 +81,47 @@ std::vector<TickSpan> KeyGroups(Speaker& speaker, double seconds, unsigned seed)
   return tones;
 }
 
-// Edges found in the signal: tones are non-zero in every sample, silence is 0.
-class EdgeFinder {
- public:
-  void Feed(std::int64_t first, const float* samples, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool sounding = samples[i] != 0.0f;
-      if (sounding != open_) {
-        edges.push_back(first + static_cast<std::int64_t>(i));
-        open_ = sounding;
-      }
-    }
-  }
-  std::vector<std::int64_t> edges;  // start, end, start, end, ...
-
- private:
-  bool open_ = false;
-};
+// The pitch keyed throughout, for reading the edges back.
+HalfLevelReader EdgeReader() {
+  return HalfLevelReader(kRate, [](std::int64_t) { return kHz; });
+}
 
 struct Accuracy {
   std::size_t tones_expected = 0;
   std::size_t tones_found = 0;
-  std::int64_t worst_edge_error = 0;  // samples, against the rounded exact time
-  std::int64_t end_drift = 0;         // samples, last edge against its rounded exact time
+  std::size_t faults = 0;       // sounds that jump in, or stray from full level
+  double worst_edge_error = 0;  // samples, heard half-level point against the keyed sample
+  double end_drift = 0;         // samples, the last fall against its keyed sample
 };
 
-Accuracy Compare(const std::vector<TickSpan>& tones, const std::vector<std::int64_t>& edges, long double first_start) {
+// Every edge as heard (its half-level point) against the sample its exact
+// time was keyed on.
+Accuracy Compare(const std::vector<TickSpan>& tones, const HalfLevelReader& reader, long double first_start) {
   Accuracy result;
+  const std::vector<HeardSpan>& heard = reader.spans();
   result.tones_expected = tones.size();
-  result.tones_found = edges.size() / 2;
+  result.tones_found = heard.size();
+  result.faults = reader.faults().size();
   const std::size_t n = std::min(result.tones_expected, result.tones_found);
-  auto exact = [&](long double ticks) {
-    return std::llround(first_start + ticks * kRate / static_cast<long double>(Speaker::kTicksPerSecond));
+  auto keyed = [&](long double ticks) {
+    return static_cast<double>(
+        std::llround(first_start + ticks * kRate / static_cast<long double>(Speaker::kTicksPerSecond)));
   };
   for (std::size_t k = 0; k < n; ++k) {
-    const std::int64_t start_error = edges[2 * k] - exact(tones[k].start);
-    const std::int64_t end_error = edges[2 * k + 1] - exact(tones[k].end);
-    result.worst_edge_error = std::max({result.worst_edge_error, std::abs(start_error), std::abs(end_error)});
+    const double start_error = heard[k].rise - keyed(tones[k].start);
+    const double end_error = heard[k].fall - keyed(tones[k].end);
+    result.worst_edge_error =
+        std::max({result.worst_edge_error, std::fabs(start_error), std::fabs(end_error)});
     result.end_drift = end_error;
   }
   return result;
+}
+
+// Where a tone after idle is keyed: the start lead and half an edge past
+// the position.
+long double FirstStart(std::int64_t position) {
+  return position + ToneLeads{}.start_lead_seconds * kRate +
+         static_cast<double>(ToneSynth::LeadSamples(kRate));
 }
 
 struct OfflineFigures {
@@ -131,14 +135,15 @@ OfflineFigures RunOffline(double seconds) {
   figures.seconds = seconds;
   {
     ToneStream stream(kRate);
-    EdgeFinder finder;
-    OfflineClock clock(stream, {kChunk},
-                       [&](std::int64_t first, const float* data, std::size_t count) { finder.Feed(first, data, count); });
+    HalfLevelReader reader = EdgeReader();
+    OfflineClock clock(stream, {kChunk}, [&](std::int64_t first, const float* data, std::size_t count) {
+      reader.Feed(first, data, count);
+    });
     ToneScheduler speaker(clock, stream, &stream.queue());
-    const long double first_start = stream.RenderedSamples() + ToneLeads{}.start_lead_seconds * kRate;
+    const long double first_start = FirstStart(stream.RenderedSamples());
     const std::vector<TickSpan> tones = KeyGroups(speaker, seconds, 1);
     clock.SleepUntil(speaker.schedule_end_samples() / kRate + 0.1);
-    figures.accuracy = Compare(tones, finder.edges, first_start);
+    figures.accuracy = Compare(tones, reader, first_start);
   }
   {
     // The same again with nothing but the engine, for its cost.
@@ -156,15 +161,17 @@ OfflineFigures RunOffline(double seconds) {
 // Time as the program sees it on a real PC.
 class SteadyClock : public Clock {
  public:
-  double Now() const override { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count(); }
+  double Now() const override {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
   double SecondsSinceMidnight() const override { return Now(); }
   void SleepUntil(double deadline) override {
     std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                std::chrono::duration<double>(deadline)));
   }
   std::chrono::steady_clock::time_point At(double seconds) const {
-    return start_ +
-           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+    return start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(seconds));
   }
 
  private:
@@ -186,7 +193,7 @@ RealTimeFigures RunRealTime(double seconds) {
   RealTimeFigures figures;
   SteadyClock clock;
   ToneStream stream(kRate);
-  EdgeFinder finder;
+  HalfLevelReader reader = EdgeReader();
   std::atomic<bool> stop{false};
   double callback_cpu_seconds = 0;
   // A device asking for each chunk when its first sample is due.
@@ -197,14 +204,14 @@ RealTimeFigures RunRealTime(double seconds) {
       const std::int64_t first = stream.RenderedSamples();
       std::this_thread::sleep_until(clock.At(static_cast<double>(first) / kRate));
       stream.Render(buffer.data(), buffer.size());
-      finder.Feed(first, buffer.data(), buffer.size());
+      reader.Feed(first, buffer.data(), buffer.size());
     }
     callback_cpu_seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
   });
   const double cpu_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   const double wall_start = clock.Now();
   ToneScheduler speaker(clock, stream, &stream.queue());
-  const long double first_start = speaker.Position() + ToneLeads{}.start_lead_seconds * kRate;
+  const long double first_start = FirstStart(speaker.Position());
   const std::vector<TickSpan> tones = KeyGroups(speaker, seconds, 2);
   clock.SleepUntil(speaker.schedule_end_samples() / kRate + 0.1);
   const double wall = clock.Now() - wall_start;
@@ -224,7 +231,7 @@ RealTimeFigures RunRealTime(double seconds) {
   });
   bare.join();
   figures.seconds = seconds;
-  figures.accuracy = Compare(tones, finder.edges, first_start);
+  figures.accuracy = Compare(tones, reader, first_start);
   return figures;
 }
 
@@ -232,8 +239,11 @@ std::string Report(const OfflineFigures& offline, const RealTimeFigures& real) {
   std::ostringstream out;
   out.setf(std::ios::fixed);
   auto accuracy = [&](const Accuracy& a) {
-    out << "  - elements found in the signal: " << a.tones_found << " of " << a.tones_expected << "\n"
-        << "  - largest element edge error: " << a.worst_edge_error << " samples\n"
+    out.precision(3);
+    out << "  - elements found in the signal: " << a.tones_found << " of " << a.tones_expected
+        << " (sounds that jump in or stray from full level: " << a.faults << ")\n"
+        << "  - largest edge error, heard half-level point against the keyed sample: " << a.worst_edge_error
+        << " samples\n"
         << "  - drift at the end: " << a.end_drift << " samples\n";
   };
 #ifdef NDEBUG
@@ -249,7 +259,8 @@ std::string Report(const OfflineFigures& offline, const RealTimeFigures& real) {
   out.precision(4);
   out << "  - CPU time per second of sound: " << 100 * offline.cpu_fraction << " % of a core\n";
   out.precision(0);
-  out << "- In real time, " << real.seconds << " s, callback on its own thread, program sleeping through the Clock:\n";
+  out << "- In real time, " << real.seconds
+      << " s, callback on its own thread, program sleeping through the Clock:\n";
   accuracy(real.accuracy);
   out.precision(4);
   out << "  - CPU time per second of sound, program thread: " << 100 * real.program_cpu << " % of a core\n"
@@ -273,7 +284,8 @@ void WriteSection(const std::string& path, const std::string& body) {
   section += "\n";
   section += body;
   section +=
-      "\nReproduce: `cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target tone_engine && "
+      "\nReproduce: `cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build --target "
+      "tone_engine && "
       "build/bench/tone_engine`\n";
 
   std::size_t begin = old.compare(0, heading.size(), heading) == 0 ? 0 : old.find("\n" + heading);
@@ -315,7 +327,9 @@ int main(int argc, char** argv) {
   std::fputs(report.c_str(), stdout);
   WriteSection(path, report);
   std::printf("written to %s\n", path.c_str());
-  const bool exact = offline.accuracy.worst_edge_error == 0 && offline.accuracy.end_drift == 0 &&
+  // Heard on the keyed sample, to the half-level reading's own precision.
+  constexpr double kHeardTolerance = 0.05;
+  const bool exact = offline.accuracy.worst_edge_error <= kHeardTolerance && offline.accuracy.faults == 0 &&
                      offline.accuracy.tones_found == offline.accuracy.tones_expected;
   return exact ? 0 : 1;
 }

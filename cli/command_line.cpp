@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/copy_command.h"
 #include "cli/subcommand.h"
 #include "cli/version.h"
 
@@ -18,7 +19,7 @@ constexpr char kDescription[] =
 
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
-std::vector<Subcommand> Subcommands() { return {}; }
+std::vector<Subcommand> Subcommands() { return {CopySubcommand(), StatsSubcommand()}; }
 
 // The first line of a message, so every error is one line.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

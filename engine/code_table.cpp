@@ -4,21 +4,23 @@
 #include <cassert>
 #include <iterator>
 
+#include "engine/upper_case.h"
+
 namespace tonelark {
 
 namespace {
 
 // The code table in entry order. J stands after the punctuation, at 40.
 constexpr CodeRow kCodeTable[] = {
-    {"A", "13"},     {"B", "3111"},   {"C", "3131"},   {"D", "311"},    {"E", "1"},       //  1-5
-    {"F", "1131"},   {"G", "331"},    {"H", "1111"},   {"I", "11"},     {"K", "313"},     //  6-10
-    {"L", "1311"},   {"M", "33"},     {"N", "31"},     {"O", "333"},    {"P", "1331"},    // 11-15
-    {"Q", "3313"},   {"R", "131"},    {"S", "111"},    {"T", "3"},      {"U", "113"},     // 16-20
-    {"V", "1113"},   {"W", "133"},    {"X", "3113"},   {"Y", "3133"},   {"Z", "3311"},    // 21-25
-    {"0", "33333"},  {"1", "13333"},  {"2", "11333"},  {"3", "11133"},  {"4", "11113"},   // 26-30
-    {"5", "11111"},  {"6", "31111"},  {"7", "33111"},  {"8", "33311"},  {"9", "33331"},   // 31-35
-    {",", "331133"}, {".", "131313"}, {"?", "113311"}, {"/", "31131"},  {"J", "1333"},    // 36-40
-    {"[", "31113"},  {"]", "111313"}, {";", "13131"},  {"'", "31331"},                    // 41-44
+    {"A", "13"},     {"B", "3111"},   {"C", "3131"},   {"D", "311"},   {"E", "1"},      //  1-5
+    {"F", "1131"},   {"G", "331"},    {"H", "1111"},   {"I", "11"},    {"K", "313"},    //  6-10
+    {"L", "1311"},   {"M", "33"},     {"N", "31"},     {"O", "333"},   {"P", "1331"},   // 11-15
+    {"Q", "3313"},   {"R", "131"},    {"S", "111"},    {"T", "3"},     {"U", "113"},    // 16-20
+    {"V", "1113"},   {"W", "133"},    {"X", "3113"},   {"Y", "3133"},  {"Z", "3311"},   // 21-25
+    {"0", "33333"},  {"1", "13333"},  {"2", "11333"},  {"3", "11133"}, {"4", "11113"},  // 26-30
+    {"5", "11111"},  {"6", "31111"},  {"7", "33111"},  {"8", "33311"}, {"9", "33331"},  // 31-35
+    {",", "331133"}, {".", "131313"}, {"?", "113311"}, {"/", "31131"}, {"J", "1333"},   // 36-40
+    {"[", "31113"},  {"]", "111313"}, {";", "13131"},  {"'", "31331"},                  // 41-44
 };
 
 // Shown in place of the substitute characters of entries 41 to 44.
@@ -73,9 +75,11 @@ constexpr bool EverySignTaughtOnce() {
 }
 
 constexpr bool PlainEntriesAreLettersDigitsAndPunctuation() {
-  return std::all_of(std::begin(kCodeTable), std::begin(kCodeTable) + kLastPlainEntry, [](const CodeRow& row) {
-    return std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.?/").find(row.sign) != std::string_view::npos;
-  });
+  return std::all_of(std::begin(kCodeTable), std::begin(kCodeTable) + kLastPlainEntry,
+                     [](const CodeRow& row) {
+                       return std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789,.?/").find(row.sign) !=
+                              std::string_view::npos;
+                     });
 }
 
 static_assert(std::size(kCodeTable) == kLastSignEntry);
@@ -112,12 +116,7 @@ std::string_view CodeTables::letters(int i) const {
 }
 
 std::optional<int> CodeTables::FindCode(std::string_view text) const {
-  std::string upper(text);
-  for (char& ch : upper) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
+  const std::string upper = UpperCase(text);
   for (int i = 1; i <= kEmptyEntry; ++i) {
     if (codeChars(i) == upper) {
       return i;

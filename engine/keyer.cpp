@@ -45,10 +45,7 @@ void Keyer::KeyElements(int entry, const Keying& keying) {
   }
 }
 
-void Keyer::CharacterGap(const Keying& keying) {
-  const float gap = keying.ditTicks * keying.spacingFactor * 3.0f * keying.charGapFactor;
-  speaker_.Tone(0, gap);
-}
+void Keyer::CharacterGap(const Keying& keying) { speaker_.Tone(0, CharacterGapTicks(keying)); }
 
 void SweepUp(Speaker& speaker) {
   for (int k = 1; k <= 9; ++k) {

@@ -30,4 +30,8 @@ Keying KeyingFor(const Settings& settings) {
                 settings.charGapFactor};
 }
 
+float CharacterGapTicks(const Keying& keying) {
+  return keying.ditTicks * keying.spacingFactor * 3.0f * keying.charGapFactor;
+}
+
 }  // namespace tonelark

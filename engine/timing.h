@@ -28,6 +28,10 @@ struct Keying {
 // factor, spacingFactor = spacing / 10, the pitch and the gap factor.
 Keying KeyingFor(const Settings& settings);
 
+// The silence the keyer adds after a character's last element, in ticks:
+// 3 dits times spacingFactor and charGapFactor.
+float CharacterGapTicks(const Keying& keying);
+
 // The factor of the speed bracket of `speedWpm`: 28 and above 1; below 8
 // 0.7; below 13 0.82; below 17 0.85; below 24 0.91; below 28 0.96.
 float SpeedBracketFactor(float speedWpm);

@@ -1,6 +1,9 @@
 // Title and text files on any bytes: FileTable::LineInput splits them at
-// CR LF, CR and LF exactly as a plain reading would, and FileTextToCp437
+// CR LF, CR and LF exactly as a plain reading would (a byte-order mark at the
+// start skipped, a line longer than kLongestLine in pieces of that many
+// bytes), and FileTextToCp437
 // gives every line one PC character per file character.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,8 +11,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_disk.h"
 #include "platform/screen.h"
+#include "platform/sim/memory_disk.h"
 #include "shell/files.h"
 #include "shell/text_codec.h"
 
@@ -18,17 +21,28 @@ namespace {
 
 constexpr char kFileName[] = "TONELARK.SCR";
 
+// A line as its reads give it: pieces of at most kLongestLine bytes.
+void AddPieces(std::vector<std::string>& lines, std::string_view line) {
+  do {
+    lines.emplace_back(line.substr(0, kLongestLine));
+    line.remove_prefix(std::min(line.size(), kLongestLine));
+  } while (!line.empty());
+}
+
 // The lines of `bytes` by the rule, written the plain way.
 std::vector<std::string> SplitLines(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+    bytes.remove_prefix(3);
+  }
   std::vector<std::string> lines;
   std::size_t at = 0;
   while (at < bytes.size()) {
     const std::size_t end = bytes.find_first_of("\r\n", at);
     if (end == std::string_view::npos) {
-      lines.emplace_back(bytes.substr(at));
+      AddPieces(lines, bytes.substr(at));
       break;
     }
-    lines.emplace_back(bytes.substr(at, end - at));
+    AddPieces(lines, bytes.substr(at, end - at));
     at = end + 1;
     if (bytes[end] == '\r' && at < bytes.size() && bytes[at] == '\n') {
       ++at;

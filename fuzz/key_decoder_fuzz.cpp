@@ -1,58 +1,101 @@
-// The terminal key decoder on any pair of kind and value: a key is one
-// non-NUL byte or NUL and a scan code, a printable character is itself, and
-// a character above ASCII becomes the CP437 byte whose glyph it is.
+// The terminal key decoder on any bytes: a key is one non-NUL byte or NUL
+// and a scan code; bytes that come one at a time decode as they would all at
+// once; Esc comes out only for an Esc byte that nothing but another Esc
+// follows; and a whole escape sequence between two letters never lets a
+// character of its own through.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/screen.h"
 #include "platform/terminal/key_decoder.h"
 
 namespace tonelark {
 namespace {
 
-void CheckOne(InputKind kind, std::uint32_t value) {
-  const DecodedInput decoded = DecodeInput(kind, value);
-  FUZZ_CHECK(decoded == DecodeInput(kind, value));
-  if (decoded.type != DecodedInput::Type::kKey) {
-    FUZZ_CHECK(decoded.key.empty());
-    FUZZ_CHECK(kind == InputKind::kKeyCode || decoded.type != DecodedInput::Type::kResize);
-    FUZZ_CHECK(kind == InputKind::kCharacter || decoded.type != DecodedInput::Type::kInterrupt);
+constexpr double kQuiet = 1.0;
+
+void CheckKeys(const std::vector<DecodedInput>& inputs) {
+  for (const DecodedInput& input : inputs) {
+    if (input.type != DecodedInput::Type::kKey) {
+      FUZZ_CHECK(input.key.empty());
+      continue;
+    }
+    const std::string& key = input.key;
+    FUZZ_CHECK(key.size() == 1 || key.size() == 2);
+    FUZZ_CHECK((key[0] == '\0') == (key.size() == 2));
+    FUZZ_CHECK(key.size() == 1 || key[1] != '\0');
+  }
+}
+
+// As a terminal that sends one byte at a time, each read at once.
+std::vector<DecodedInput> ByteByByte(std::string_view bytes) {
+  std::vector<DecodedInput> inputs;
+  std::string pending;
+  const auto take = [&](double quiet) {
+    const KeyDecoding decoding = DecodeKeys(pending, quiet);
+    FUZZ_CHECK(decoding.consumed <= pending.size());
+    inputs.insert(inputs.end(), decoding.inputs.begin(), decoding.inputs.end());
+    pending.erase(0, decoding.consumed);
+  };
+  for (char byte : bytes) {
+    pending += byte;
+    take(0);
+  }
+  take(kQuiet);
+  FUZZ_CHECK(pending.empty());
+  return inputs;
+}
+
+void CheckWhole(std::string_view bytes) {
+  const KeyDecoding whole = DecodeKeys(bytes, kQuiet);
+  FUZZ_CHECK(whole.consumed == bytes.size());
+  CheckKeys(whole.inputs);
+  FUZZ_CHECK(ByteByByte(bytes) == whole.inputs);
+
+  std::size_t lone_escs = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && (i + 1 == bytes.size() || bytes[i + 1] == '\x1b')) {
+      ++lone_escs;
+    }
+  }
+  std::size_t escs = 0;
+  for (const DecodedInput& input : whole.inputs) {
+    escs += input.key == "\x1b" ? 1 : 0;
+  }
+  FUZZ_CHECK(escs <= lone_escs);
+}
+
+// "x", Esc [ with parameter bytes and a final byte made from the input, "y".
+void CheckWrappedSequence(std::string_view bytes) {
+  if (bytes.empty()) {
     return;
   }
-  const std::string& key = decoded.key;
-  FUZZ_CHECK(key.size() == 1 || key.size() == 2);
-  FUZZ_CHECK((key[0] == '\0') == (key.size() == 2));
-  if (kind == InputKind::kKeyCode) {
-    return;
+  std::string sequence = "\x1b[";
+  for (std::size_t i = 0; i + 1 < bytes.size() && i < 16; ++i) {
+    sequence += static_cast<char>(0x30 + (static_cast<unsigned char>(bytes[i]) & 0x0F));
   }
-  FUZZ_CHECK(key.size() == 1);
-  const auto byte = static_cast<unsigned char>(key[0]);
-  if (value >= 0x20 && value < 0x7F) {
-    FUZZ_CHECK(byte == value);
-  } else if (value >= 0x80) {
-    FUZZ_CHECK(byte >= 0x80);
-    FUZZ_CHECK(Cp437ToUnicode(byte) == static_cast<char32_t>(value));
+  char final = static_cast<char>(0x40 + static_cast<unsigned char>(bytes.back()) % 0x3F);
+  if (final == '[' && sequence.size() == 2) {
+    final = '~';  // "Esc [ [" is the Linux console's F1-F5 form, one byte longer
   }
+  const KeyDecoding decoding = DecodeKeys("x" + sequence + final + "y", kQuiet);
+  const std::vector<DecodedInput>& keys = decoding.inputs;
+  FUZZ_CHECK(keys.size() == 2 || keys.size() == 3);
+  FUZZ_CHECK(keys.front().key == "x");
+  FUZZ_CHECK(keys.back().key == "y");
+  FUZZ_CHECK(keys.size() == 2 || keys[1].key.size() == 2);
 }
 
 }  // namespace
 }  // namespace tonelark
 
-// The input is a run of five-byte records: the kind (low bit), the value.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tonelark;
-  for (std::size_t at = 0; at + 5 <= size; at += 5) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, data + at + 1, sizeof value);
-    const InputKind kind = (data[at] & 1) != 0 ? InputKind::kKeyCode : InputKind::kCharacter;
-    CheckOne(kind, value);
-    // Codes and characters near the interesting ranges turn up more often
-    // this way than from four random bytes.
-    CheckOne(kind, value & 0x1FF);
-    CheckOne(kind, value & 0xFFFF);
-  }
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  CheckWhole(bytes);
+  CheckWrappedSequence(bytes);
   return 0;
 }

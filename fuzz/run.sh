@@ -4,18 +4,23 @@
 # what earlier runs in BUILD found. A crash or a failed property leaves its
 # input in BUILD/crashes/ and makes the exit status 1.
 #
-#   fuzz/run.sh SECONDS [BUILD]     (BUILD defaults to build-fuzz)
+#   fuzz/run.sh SECONDS [BUILD] [repeatable]     (BUILD defaults to build-fuzz)
+#
+# "repeatable" (the short round of make test) starts from the checked-in
+# seeds alone, with a fixed random seed, and keeps nothing it finds, so that
+# two runs on the same sources try the same inputs.
 #
 # The seeds are text, one input a file: the bytes written with printf's
 # escapes (\r, \n, \xHH), the file's own last line end not counted.
 set -uo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [BUILD]}
 build=${2:-build-fuzz}
+repeatable=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=(settings_file file_lines number_text key_decoder)
 
 if ! command -v clang++ > /dev/null; then
-  echo "fuzz: clang++ is missing (make setup installs clang and libclang-rt-14-dev)"
+  echo "fuzz: clang++ is missing (make test installs clang and libclang-rt-dev)"
   exit 1
 fi
 mkdir -p "$build"
@@ -36,13 +41,20 @@ mkdir -p "$build/crashes" "$build/logs"
 declare -A pids
 for target in "${targets[@]}"; do
   seeds="$build/seeds/$target"
+  found="$build/found/$target"
+  options=()
+  if [ "$repeatable" = repeatable ]; then
+    found="$build/found-this-round/$target"
+    rm -rf "$found"
+    options=(-seed=1)
+  fi
   rm -rf "$seeds"
-  mkdir -p "$seeds" "$build/found/$target"
+  mkdir -p "$seeds" "$found"
   for seed in "$root/fuzz/corpus/$target"/*.seed; do
     printf '%b' "$(cat "$seed")" > "$seeds/$(basename "$seed" .seed)"
   done
   "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$build/crashes/$target-" "$build/found/$target" "$seeds" \
+    "${options[@]}" -artifact_prefix="$build/crashes/$target-" "$found" "$seeds" \
     > "$build/logs/$target.log" 2>&1 &
   pids[$target]=$!
 done

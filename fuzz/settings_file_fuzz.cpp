@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_disk.h"
+#include "platform/sim/memory_disk.h"
 #include "shell/files.h"
 #include "shell/settings_file.h"
 

@@ -7,14 +7,17 @@
 #include "engine/timing.h"
 #include "generators/generator_kit.h"
 #include "generators/prefix_table.h"
-#include "shell/error_handler.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
 namespace {
 
 constexpr char kWorkingName[] = "untitled.cal";
-constexpr char kNamePrompt[] = "filename <untitled.cal>";
+constexpr NameQuestion kNameQuestion{
+    .window = {.row = 11, .col = 19, .width = 41, .colours = kYellowOnRed, .border = kBorderDoubleSides},
+    .prompt = "filename <untitled.cal>",
+    .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus 'Swarmcall' call generator - press key to start";
 constexpr char kStatusHead[] = "Swarmcall - press key to stop      MODES ON:";
 constexpr char kFrequencyQuestion[] = "Enable Random Frequency<y/N>?";
@@ -53,9 +56,9 @@ float Limited(float value, float low, float high) {
 // true only for y or Y.
 bool AskYesNo(Program& p, int col, int width, const char* question, double pause_passes) {
   Console& console = p.console;
-  WindowGuard box(p.windows, 11, col, 3, width, PairAttr(14, 4), kBorderSingle, 1, 1);
+  WindowGuard box(p.windows, WindowSpec{.row = 11, .col = col, .width = width, .colours = kYellowOnRed});
   console.Locate(12, col + 1);
-  console.Color(14, 4);
+  console.Color(kYellowOnRed);
   console.Print(question);
   const std::string key = console.WaitKey();
   const bool yes = key == "y" || key == "Y";
@@ -134,7 +137,7 @@ void RunCallSigns(Program& p) {
     seed -= 32767;
   }
   p.random.Randomize(std::floor(seed));
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.Cls();
 
   const bool random_tone = AskYesNo(p, 23, 35, kFrequencyQuestion, 7);
@@ -142,10 +145,10 @@ void RunCallSigns(Program& p) {
   p.SweepUp();
   const bool random_speed = AskYesNo(p, 25, 31, kSpeedQuestion, 200);
   p.SweepDown();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.SweepUp();
 
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   std::string status = kStatusHead;
   if (random_tone) {
@@ -162,9 +165,9 @@ void RunCallSigns(Program& p) {
   }
   int line_count = 0;
 
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.WaitKey([&p] { p.random.Next(); });
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.windows.WindowPrint(1, std::string(78, ' '));
   p.windows.WindowPrint(1, status);
   console.ViewPrint(4, 25);
@@ -206,19 +209,9 @@ void RunCallSigns(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
     p.files.Close(kRecordingFile);
-    p.SweepUp();
-    WindowGuard name_box(p.windows, 11, 19, 3, 41, PairAttr(14, 4), kBorderDoubleSides, 1, 1);
-    console.Locate(12, 21);
-    console.Color(14, 4);
-    console.Print(kNamePrompt);
-    const std::string new_name = console.LineInput("");
-    if (!new_name.empty()) {
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
-    p.SweepDown();
-    name_box.Remove();
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   title.Remove();
 }
 

@@ -1,11 +1,10 @@
-// Small pieces that the three generators share: their random draw, the
-// attribute of a colour pair, and the file number of the recording.
+// Small pieces that the three generators share: their random draw and the
+// file number of the recording.
 #pragma once
 
 #include <cmath>
 
 #include "shell/random.h"
-#include "shell/window_kit.h"
 
 namespace tonelark {
 
@@ -18,8 +17,5 @@ inline constexpr int kRecordingFile = 1;
 inline int DrawBelow(Random& random, int n) {
   return static_cast<int>(std::floor(static_cast<double>(random.Next()) * n));
 }
-
-// WindowKit::ColorAttr for a pair given by value.
-inline int PairAttr(int fg, int bg) { return WindowKit::ColorAttr(fg, bg); }
 
 }  // namespace tonelark

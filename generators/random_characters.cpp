@@ -5,15 +5,19 @@
 
 #include "engine/code_table.h"
 #include "generators/generator_kit.h"
-#include "shell/error_handler.h"
 #include "shell/number_text.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
 namespace {
 
 constexpr char kWorkingName[] = "untitled.rc";
-constexpr char kNamePrompt[] = "filename <untitled.rc>";
+constexpr NameQuestion kNameQuestion{
+    .window = {.row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
+    .prompt = "filename <untitled.rc>",
+    .afterAnswer = kWhiteOnBlue,
+    .removeBeforeSweep = true};
 constexpr char kTitle[] = "Tonelark 3.01 - random code - press key to begin";
 constexpr char kStatusHead[] = "Tonelark 3.01 - random code - press key to exit ";
 constexpr int kGroupSize = 5;
@@ -46,7 +50,7 @@ void RunRandomCharacters(Program& p) {
   int line_groups = 0;
   std::string line_text;
   p.SweepUp();
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 4), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   const std::string status = StatusLine(p);
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
@@ -97,21 +101,10 @@ void RunRandomCharacters(Program& p) {
     // the sending stopped.
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
-    p.SweepUp();
-    WindowGuard name_box(p.windows, 12, 20, 3, 40, PairAttr(14, 4), kBorderDoubleTopBottom, 1, 1);
-    console.Color(14, 4);
-    console.Locate(13, 22);
-    const std::string new_name = console.LineInput(kNamePrompt);
-    name_box.Remove();
-    p.SweepDown();
-    p.files.Close(kRecordingFile);
-    if (!new_name.empty()) {
-      console.Color(15, 1);
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.Cls();
   title.Remove();
 }

@@ -4,8 +4,8 @@
 
 #include "generators/generator_kit.h"
 #include "generators/word_list.h"
-#include "shell/error_handler.h"
 #include "shell/number_text.h"
+#include "shell/working_file_name.h"
 
 namespace tonelark {
 
@@ -15,7 +15,14 @@ namespace {
 // names without regard to case, so both are the same file.
 constexpr char kCreatedName[] = "UNTITLED.WRD";
 constexpr char kWorkingName[] = "untitled.wrd";
-constexpr char kNamePrompt[] = "Filename <untitled.wrd>";
+constexpr NameQuestion kNameQuestion{.window = {.row = 10,
+                                                .col = 19,
+                                                .width = 41,
+                                                .colours = {Colour::kWhite, Colour::kMagenta},
+                                                .border = kBorderDouble},
+                                     .prompt = "Filename <untitled.wrd>",
+                                     .colours = kWhiteOnBlue,
+                                     .afterAnswer = kWhiteOnBlue};
 constexpr char kTitle[] = "Tonelark Plus Random Word Generator <press key to start> ";
 constexpr char kStatusHead[] = "Random Word Generator <press key to exit>  speed:";
 // A new screen line starts before a word once this many characters are taken.
@@ -50,9 +57,9 @@ int DrawWordNumber(Random& random) { return DrawBelow(random, WordCount()) + 1; 
 void RunRandomWords(Program& p) {
   Console& console = p.console;
   console.Cls();
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.SweepUp();
-  WindowGuard title(p.windows, 1, 1, 3, 80, PairAttr(14, 1), kBorderDoubleSides, 0, 1);
+  WindowGuard title(p.windows, TitleBarSpec(kYellowOnBlue, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   console.WaitKey();
   p.windows.WindowPrint(1, StatusLine(p));
@@ -90,16 +97,7 @@ void RunRandomWords(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     p.files.Close(kRecordingFile);
     line_text.clear();
-    p.SweepUp();
-    WindowGuard name_box(p.windows, 10, 19, 3, 41, PairAttr(15, 5), kBorderDouble, 1, 1);
-    console.Locate(11, 21);
-    console.Print(kNamePrompt);  // in the colours in force, white on blue
-    const std::string new_name = console.LineInput("");
-    p.SweepDown();
-    if (!new_name.empty()) {
-      static_cast<void>(RenameWorkingFile(p, kWorkingName, new_name));
-    }
-    name_box.Remove();
+    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
   title.Remove();

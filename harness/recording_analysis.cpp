@@ -7,10 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <limits>
+#include <numbers>
 #include <optional>
-
-#include "platform/audio/tone_synth.h"
 
 namespace tonelark {
 
@@ -28,20 +26,55 @@ constexpr double kEdgeRestSeconds = 0.003;
 // Faults listed one by one before the rest are only counted.
 constexpr std::size_t kFaultsListed = 12;
 
-// The mean of |x| over one period around each sample: flat on a tone
-// (whatever the wave's shape) and symmetric in time, so a falling edge
-// mirrors a rising one and lengths between half-level crossings are kept.
-std::vector<double> Envelope(std::span<const float> samples, std::size_t window) {
-  std::vector<double> sums(samples.size() + 1, 0.0);
-  for (std::size_t i = 0; i < samples.size(); ++i) {
-    sums[i + 1] = sums[i] + std::fabs(static_cast<double>(samples[i]));
+// The mean of `values` over exactly `period` samples (a fraction allowed)
+// centred on each sample, each value counting as a step one sample wide.
+std::vector<double> MeanOverPeriod(const std::vector<double>& values, double period) {
+  std::vector<double> sums(values.size() + 1, 0.0);
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    sums[i + 1] = sums[i] + values[i];
   }
-  std::vector<double> envelope(samples.size());
-  const std::size_t before = window / 2;
+  const auto sum_to = [&](double t) {
+    const double clamped = std::clamp(t, 0.0, static_cast<double>(values.size()));
+    const auto whole = static_cast<std::size_t>(clamped);
+    if (whole >= values.size()) {
+      return sums[values.size()];
+    }
+    return sums[whole] + (clamped - static_cast<double>(whole)) * values[whole];
+  };
+  std::vector<double> means(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const double centre = static_cast<double>(i) + 0.5;
+    means[i] = (sum_to(centre + period / 2) - sum_to(centre - period / 2)) / period;
+  }
+  return means;
+}
+
+// The level of the tone at each sample: the amplitude of its fundamental,
+// taken by mixing the samples down with the tone's own frequency and
+// averaging three times over one period (a smooth bell three periods wide).
+// The bell's spectrum has triple zeros at every multiple of the tone, so
+// the wave's own harmonics and the mixing's image at twice the tone leave
+// next to nothing behind, even on an edge: the level does not ripple with
+// the wave's phase, whatever its shape. It is symmetric in time, so a
+// falling edge mirrors a rising one and lengths between half-level
+// crossings are kept. (The mean of |x| over one period would move a
+// crossing by up to half a sample with the phase of a band-limited wave.)
+std::vector<double> Envelope(std::span<const float> samples, double period) {
+  std::vector<double> in_phase(samples.size());
+  std::vector<double> quadrature(samples.size());
+  const double turn = 2 * std::numbers::pi / period;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    const std::size_t from = i >= before ? i - before : 0;
-    const std::size_t to = std::min(samples.size(), from + window);
-    envelope[i] = (sums[to] - sums[from]) / static_cast<double>(window);
+    const double angle = turn * std::fmod(static_cast<double>(i), period);
+    in_phase[i] = samples[i] * std::cos(angle);
+    quadrature[i] = samples[i] * std::sin(angle);
+  }
+  const std::vector<double> i_mean =
+      MeanOverPeriod(MeanOverPeriod(MeanOverPeriod(in_phase, period), period), period);
+  const std::vector<double> q_mean =
+      MeanOverPeriod(MeanOverPeriod(MeanOverPeriod(quadrature, period), period), period);
+  std::vector<double> envelope(samples.size());
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    envelope[i] = 2 * std::hypot(i_mean[i], q_mean[i]);
   }
   return envelope;
 }
@@ -66,9 +99,9 @@ double Crossing(double before, double after, std::size_t i, double level) {
 }
 
 // The pitch between samples `from` and `to`: the slope of a straight line
-// through the times of its zero crossings, which for a square wave stand on
-// the sample grid, so fitting them all is much finer than counting them. 0
-// when there are too few to tell.
+// through the times of its zero crossings, each placed between its two
+// samples, so fitting them all is much finer than counting them. 0 when
+// there are too few to tell.
 double PitchBetween(std::span<const float> samples, std::size_t from, std::size_t to, int rate_hz) {
   std::vector<double> crossings;
   for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i) {
@@ -128,15 +161,15 @@ std::vector<HeardTone> FindTones(std::span<const float> samples, int rate_hz, do
   if (samples.size() < 2) {
     return tones;
   }
-  const auto window = static_cast<std::size_t>(std::max(1L, std::lround(rate_hz / tone_hz)));
-  const std::vector<double> envelope = Envelope(samples, window);
+  const double period = std::max(1.0, rate_hz / tone_hz);
+  const std::vector<double> envelope = Envelope(samples, period);
   const double peak = *std::max_element(envelope.begin(), envelope.end());
   if (peak < kSilentPeak) {
     return tones;
   }
   const double level = SteadyLevel(envelope, peak);
   const double half = level / 2;
-  const double margin = kEdgeRestSeconds * rate_hz + static_cast<double>(window);
+  const double margin = kEdgeRestSeconds * rate_hz + 2 * period;
 
   std::optional<double> rise;  // in samples; set while a tone sounds
   if (envelope[0] >= half) {
@@ -189,11 +222,6 @@ std::vector<KeyedElement> KeyedElements(std::string_view text, const CodeTables&
     }
   }
   return elements;
-}
-
-double SynthEdgeSeconds(int rate_hz) {
-  const ToneSynth synth(rate_hz);
-  return static_cast<double>(synth.EdgeSamples(std::numeric_limits<std::int64_t>::max() / 2)) / rate_hz;
 }
 
 SoundReport CompareWithKeyed(const std::vector<HeardTone>& heard, const std::vector<KeyedElement>& keyed,

@@ -15,8 +15,8 @@
 namespace tonelark {
 
 // One tone as heard. Its edges are where the envelope crosses half of the
-// recording's steady level: for the synthesiser's symmetric raised-cosine
-// edges, half an edge inside each end of the tone as keyed.
+// recording's steady level: the synthesiser centres its edges on the keyed
+// instants, so these are the tone's keyed start and end.
 struct HeardTone {
   double rise_s = 0;  // seconds from the recording's first sample
   double fall_s = 0;
@@ -61,13 +61,11 @@ struct SoundReport {
   bool ok() const { return faults.empty(); }
 };
 
-// The synthesiser's edge at a device rate of `rate_hz`, in seconds: a whole
-// number of samples, about 4 ms.
-double SynthEdgeSeconds(int rate_hz);
-
-// Compares heard with keyed. `edge_s` is the synthesiser's edge at the
-// device's rate: a tone heard between its half-level crossings is one edge
-// shorter than keyed and its silence one edge longer.
+// Compares heard with keyed: each tone's length between its half-level
+// crossings, each silence's between the crossings around it. `edge_s` is how
+// much shorter than keyed a sender's tones are heard (and its silences
+// longer): 0 for this program, whose edges are centred on the keyed
+// instants; one edge for a sender whose edges lie inside its tones.
 SoundReport CompareWithKeyed(const std::vector<HeardTone>& heard, const std::vector<KeyedElement>& keyed,
                              double edge_s, double tone_hz, SoundTolerance tolerance = {});
 

@@ -47,9 +47,15 @@ constexpr TimedStop kStops[] = {
 // The modes that write a file and so must have closed it when they return.
 bool Writes(int item) { return item == 2 || item == 4 || item >= 6; }
 
-// The name typed for a generator's recording: on odd cycles a fixed one,
-// which the first cycle takes and every later one finds taken.
-std::string RecordingName(int cycle, const char* name) { return cycle % 2 == 1 ? name : ""; }
+// The answer typed for a generator's recording: on odd cycles a fixed name,
+// which the first cycle takes and every later one finds taken, so Enter at
+// the question asked again keeps the working file; else Enter alone.
+std::string RecordingName(int cycle, const char* name) {
+  if (cycle % 2 == 0) {
+    return kEnter;
+  }
+  return std::string(name) + kEnter + (cycle == 1 ? "" : kEnter);
+}
 
 std::string CycleKeys(int cycle) {
   std::string text_keys;
@@ -60,14 +66,14 @@ std::string CycleKeys(int cycle) {
   // prompt asked again keeps UNTITLE.CWT.
   text_keys += "\x18" + kEnter + "soak" + kEnter + (cycle == 1 ? "" : kEnter);
 
-  return ItemKeys(1) + "cq de soak=" +                                      // keyer
-         ItemKeys(2) + ItemKeys(6) + "y" + ItemKeys(7) + "y" +              // recording on, saved
-         ItemKeys(3) + ItemKeys(1) + ItemKeys(7) + " " +                    // first group's drill
-         ItemKeys(4) + text_keys +                                          // a practice text
-         ItemKeys(5) + kEnter + "SOAK.CWT" + kEnter + "s" +                 // listing, then send it
-         ItemKeys(6) + "nns" + RecordingName(cycle, "soak.cal") + kEnter +  // call signs
-         ItemKeys(7) + "s" + RecordingName(cycle, "soak.wrd") + kEnter +    // words
-         ItemKeys(8) + "s" + RecordingName(cycle, "soak.rc") + kEnter;      // characters
+  return ItemKeys(1) + "cq de soak=" +                             // keyer
+         ItemKeys(2) + ItemKeys(6) + "y" + ItemKeys(7) + "y" +     // recording on, saved
+         ItemKeys(3) + ItemKeys(1) + ItemKeys(7) + " " +           // first group's drill
+         ItemKeys(4) + text_keys +                                 // a practice text
+         ItemKeys(5) + kEnter + "SOAK.CWT" + kEnter + "s" +        // listing, then send it
+         ItemKeys(6) + "nns" + RecordingName(cycle, "soak.cal") +  // call signs
+         ItemKeys(7) + "s" + RecordingName(cycle, "soak.wrd") +    // words
+         ItemKeys(8) + "s" + RecordingName(cycle, "soak.rc");      // characters
 }
 
 std::string ResolvedPath(const std::string& path) {

@@ -36,6 +36,23 @@ class Keys {
   virtual void AwaitKey() = 0;
 };
 
+// The keys the program and its tests name, as Keys::Poll gives them.
+namespace key {
+inline const std::string kEnter = "\r";
+inline const std::string kEsc = "\x1b";
+inline const std::string kBackspace = "\b";
+inline const std::string kHome = std::string("\0G", 2);
+inline const std::string kUp = std::string("\0H", 2);
+inline const std::string kPgUp = std::string("\0I", 2);
+inline const std::string kLeft = std::string("\0K", 2);
+inline const std::string kRight = std::string("\0M", 2);
+inline const std::string kEnd = std::string("\0O", 2);
+inline const std::string kDown = std::string("\0P", 2);
+inline const std::string kPgDn = std::string("\0Q", 2);
+inline const std::string kF1 = std::string("\0;", 2);
+inline const std::string kF2 = std::string("\0<", 2);
+}  // namespace key
+
 // Time. Every wait of the program goes through SleepUntil, which is what lets
 // a simulated PC run a long session in moments.
 class Clock {

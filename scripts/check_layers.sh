@@ -37,7 +37,7 @@ EOF
 if [ $# -gt 0 ]; then
   files=("$@")
 else
-  mapfile -t files < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h')
+  mapfile -t files < <(git ls-files --cached -- '*.cpp' '*.h')
 fi
 
 awk -v layers="$kLayers" '

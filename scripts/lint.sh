@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Lint of the tracked sources: the layers (scripts/check_layers.sh), then
-# whitespace: no trailing blanks, no tabs outside Makefiles, no CR line ends,
-# a final newline. The files under data/ are the learner's kind of files
-# (CR LF) and are left alone.
+# Lint of the tracked sources (what git holds, never a scratch file lying in
+# the work tree): the layers (scripts/check_layers.sh), the C++ layout
+# (scripts/check_format.sh) when FORMAT_CHECK=on, then whitespace: no
+# trailing blanks, no tabs outside Makefiles, no CR line ends, a final
+# newline. The files under data/ are the learner's kind of files (CR LF) and
+# are left alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 scripts/check_layers.sh || status=1
+if [ "${FORMAT_CHECK:-off}" = on ]; then
+  scripts/check_format.sh || status=1
+fi
 while IFS= read -r file; do
   case "$file" in data/*|*.png) continue ;; esac
   [ -f "$file" ] || continue
@@ -14,6 +19,6 @@ while IFS= read -r file; do
   if grep -nIE '[[:blank:]]+$' "$file" >/dev/null; then echo "$file: trailing blanks"; grep -nIE '[[:blank:]]+$' "$file" | head -3; status=1; fi
   case "$file" in Makefile|*.mk) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
   if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" != '\n' ]; then echo "$file: no final newline"; status=1; fi
-done < <(git ls-files --cached --others --exclude-standard)
+done < <(git ls-files --cached)
 [ $status -eq 0 ] && echo "lint: clean"
 exit $status

@@ -28,18 +28,14 @@ bool IsExtendedKey(const std::string& key) { return key.size() == 2 && key[0] ==
 
 Console::Console(Pc& pc) : pc_(pc) {}
 
-void Console::Color(int fg, int bg) {
-  if (fg < 0 || fg > 31 || bg < 0 || bg > 7) {
+void Console::Color(Colours colours) {
+  if (colours.bg > Colour::kLightGrey) {
     throw BasicError(kIllegalFunctionCall);
   }
-  fg_ = fg;
-  bg_ = bg;
+  colours_ = colours;
 }
 
-std::uint8_t Console::attr() const {
-  const int blink = fg_ > 15 ? 0x80 : 0;
-  return static_cast<std::uint8_t>(blink | (bg_ << 4) | (fg_ & 15));
-}
+std::uint8_t Console::attr() const { return TextAttr(colours_); }
 
 void Console::Cls() {
   const Cell blank{' ', attr()};
@@ -77,9 +73,7 @@ void Console::Locate(int row, int col) {
 
 void Console::LocateRow(int row) { Locate(row, col_ > Screen::kCols ? Screen::kCols : col_); }
 
-void Console::SyncCursor() {
-  pc_.screen.SetCursor(row_, col_ > Screen::kCols ? Screen::kCols : col_);
-}
+void Console::SyncCursor() { pc_.screen.SetCursor(row_, col_ > Screen::kCols ? Screen::kCols : col_); }
 
 void Console::ScrollRegion() {
   for (int r = region_top_; r < region_bottom_; ++r) {
@@ -182,23 +176,22 @@ std::string Console::ReadLine() {
   // The cursor shows where the typing goes, for as long as the line is open.
   pc_.screen.ShowCursor(true);
   for (;;) {
-    const std::string key = WaitKey();
-    if (IsExtendedKey(key)) {
+    const std::string pressed = WaitKey();
+    if (IsExtendedKey(pressed)) {
       continue;
     }
-    const char ch = key[0];
-    if (ch == '\r') {
+    if (pressed == key::kEnter) {
       pc_.screen.ShowCursor(false);
       NewLine();
       return line;
     }
-    if (ch == '\b') {
+    if (pressed == key::kBackspace) {
       if (!line.empty()) {
         erase_last();
       }
       continue;
     }
-    if (ch == '\x1b') {
+    if (pressed == key::kEsc) {
       while (!line.empty()) {
         erase_last();
       }
@@ -216,6 +209,7 @@ std::string Console::ReadLine() {
       }
       NewLine();
     }
+    const char ch = pressed[0];
     spots.push_back(Spot{row_, col_});
     PutGlyph(static_cast<std::uint8_t>(ch));
     line += ch;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "shell/colours.h"
 
 namespace tonelark {
 
@@ -19,11 +20,9 @@ class Console {
 
   Pc& pc() { return pc_; }
 
-  // Colours: fg 0-31 (16-31 blinking fg - 16), bg 0-7. Raises error 5
-  // outside those ranges.
-  void Color(int fg, int bg);
-  int fg() const { return fg_; }
-  int bg() const { return bg_; }
+  // The colours later text and clearing take. Raises error 5 for a bright
+  // background.
+  void Color(Colours colours);
   // The PC attribute byte of the colours in force.
   std::uint8_t attr() const;
 
@@ -90,8 +89,7 @@ class Console {
   void SyncCursor();
 
   Pc& pc_;
-  int fg_ = 7;
-  int bg_ = 0;
+  Colours colours_;
   int region_top_ = 1;
   int region_bottom_ = 25;
   int row_ = 1;

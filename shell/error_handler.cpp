@@ -1,5 +1,6 @@
 #include "shell/error_handler.h"
 
+#include "shell/files.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 
@@ -24,9 +25,11 @@ void ErrorTones(Program& p) {
 
 // Yellow on magenta, single sides with double top and bottom, text centred.
 void ShowMessage(Program& p, const MessageWindow& w, const std::string& text) {
-  int fg = 14;
-  int bg = 5;
-  WindowGuard window(p.windows, w.row, w.col, 3, w.width, WindowKit::ColorAttr(fg, bg), 4, 1, 1);
+  WindowGuard window(p.windows, WindowSpec{.row = w.row,
+                                           .col = w.col,
+                                           .width = w.width,
+                                           .colours = {Colour::kYellow, Colour::kMagenta},
+                                           .border = kBorderDoubleTopBottom});
   p.windows.WindowPrint(1, text);
   p.console.WaitSecondsOrKey(kMessageSeconds);
   window.Remove();
@@ -52,7 +55,7 @@ void OnRunError(Program& p, const BasicError& error) {
       ShowMessage(p, kNarrowWindow, "FILE DOES NOT EXIST");
       return;
     case kBadFileNameOrNumber:
-      console.Color(14, 4);
+      console.Color(kYellowOnRed);
       console.Cls();
       ErrorTones(p);
       ShowMessage(p, kNameWindow, "INCOMPLETE FILE NAME");
@@ -65,8 +68,12 @@ void OnRunError(Program& p, const BasicError& error) {
 }
 
 RenameResult RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
+  const std::string name = TrimmedName(newName);
+  if (name.empty()) {
+    return RenameResult::kNoName;
+  }
   try {
-    p.files.Rename(workingName, newName);
+    p.files.Rename(workingName, name);
     return RenameResult::kRenamed;
   } catch (const BasicError& e) {
     if (e.code() != kFileAlreadyExists) {

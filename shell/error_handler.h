@@ -21,10 +21,12 @@ struct Program;
 void OnRunError(Program& program, const BasicError& error);
 
 // How a rename of the working file ended when it did not raise.
-enum class RenameResult { kRenamed, kNameTaken };
+enum class RenameResult { kRenamed, kNameTaken, kNoName };
 
-// Renames the working file. A taken name is reported by OnRunError and comes
-// back as kNameTaken, so the mode goes on; every other failure is raised.
+// Renames the working file to the name typed, blanks around it dropped. A
+// name of only blanks leaves the file as it is (kNoName); a taken name is
+// reported by OnRunError and comes back as kNameTaken, so the mode goes on;
+// every other failure is raised.
 [[nodiscard]] RenameResult RenameWorkingFile(Program& program, const std::string& workingName,
                                              const std::string& newName);
 

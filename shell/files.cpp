@@ -1,8 +1,11 @@
 #include "shell/files.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "shell/number_text.h"
+#include "shell/text_codec.h"
 
 namespace tonelark {
 
@@ -23,7 +26,42 @@ auto Naming(const std::string& name, Step step) {
   }
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
+bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
+
+// A file whose first bytes were read to look for a byte-order mark: they
+// are handed out again before the rest.
+class ReplayedStart final : public InFile {
+ public:
+  ReplayedStart(std::string start, std::unique_ptr<InFile> rest)
+      : start_(std::move(start)), rest_(std::move(rest)) {}
+  int Peek() override {
+    return at_ < start_.size() ? static_cast<unsigned char>(start_[at_]) : rest_->Peek();
+  }
+  int Get() override {
+    return at_ < start_.size() ? static_cast<unsigned char>(start_[at_++]) : rest_->Get();
+  }
+
+ private:
+  std::string start_;
+  std::size_t at_ = 0;
+  std::unique_ptr<InFile> rest_;
+};
+
+// The file from its first byte after a byte-order mark, if it has one.
+std::unique_ptr<InFile> WithoutByteOrderMark(std::unique_ptr<InFile> in) {
+  std::string start;
+  while (start.size() < kByteOrderMark.size() &&
+         in->Peek() == static_cast<unsigned char>(kByteOrderMark[start.size()])) {
+    start += static_cast<char>(in->Get());
+  }
+  if (start == kByteOrderMark) {
+    return in;
+  }
+  return start.empty() ? std::move(in) : std::make_unique<ReplayedStart>(std::move(start), std::move(in));
+}
 
 // Takes a line end (CR LF, CR or LF) if one is next.
 void SkipLineEnd(InFile& in) {
@@ -37,19 +75,35 @@ void SkipLineEnd(InFile& in) {
 
 }  // namespace
 
+std::string DiskName(std::string_view name) {
+  std::string slashed(name);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  return TypedTextToFileText(slashed);
+}
+
+std::string TrimmedName(std::string_view typed) {
+  while (!typed.empty() && IsBlank(typed.front())) {
+    typed.remove_prefix(1);
+  }
+  while (!typed.empty() && IsBlank(typed.back())) {
+    typed.remove_suffix(1);
+  }
+  return std::string(typed);
+}
+
 void FileTable::OpenInput(int number, const std::string& name) {
   if (IsOpen(number)) {
     throw BasicError(kFileAlreadyOpen, name);
   }
-  std::unique_ptr<InFile> in = Naming(name, [&] { return disk_.OpenRead(name); });
-  open_[number] = OpenFile{name, std::move(in), nullptr};
+  std::unique_ptr<InFile> in = Naming(name, [&] { return disk_.OpenRead(DiskName(name)); });
+  open_[number] = OpenFile{name, WithoutByteOrderMark(std::move(in)), nullptr};
 }
 
 void FileTable::OpenOutput(int number, const std::string& name) {
   if (IsOpen(number)) {
     throw BasicError(kFileAlreadyOpen, name);
   }
-  std::unique_ptr<OutFile> out = Naming(name, [&] { return disk_.Create(name); });
+  std::unique_ptr<OutFile> out = Naming(name, [&] { return disk_.Create(DiskName(name)); });
   open_[number] = OpenFile{name, nullptr, std::move(out)};
 }
 
@@ -114,6 +168,9 @@ std::string FileTable::LineInput(int number) {
   }
   std::string line;
   while (in.Peek() >= 0 && !IsLineEnd(in.Peek())) {
+    if (line.size() == kLongestLine) {
+      return line;  // the rest of the line comes with the next read
+    }
     line += static_cast<char>(in.Get());
   }
   SkipLineEnd(in);
@@ -122,9 +179,14 @@ std::string FileTable::LineInput(int number) {
 
 std::string FileTable::InputItem(int number) {
   InFile& in = Reading(number);
-  while (in.Peek() == ' ' || IsLineEnd(in.Peek())) {
+  while (IsBlank(in.Peek()) || IsLineEnd(in.Peek())) {
     in.Get();
   }
+  const auto keep = [](std::string& item, int byte) {
+    if (item.size() < kLongestLine) {
+      item += static_cast<char>(byte);
+    }
+  };
   if (in.Peek() < 0) {
     throw BasicError(kInputPastEnd, Opened(number).name);
   }
@@ -132,7 +194,7 @@ std::string FileTable::InputItem(int number) {
   if (in.Peek() == '"') {
     in.Get();
     while (in.Peek() >= 0 && in.Peek() != '"' && !IsLineEnd(in.Peek())) {
-      item += static_cast<char>(in.Get());
+      keep(item, in.Get());
     }
     if (in.Peek() == '"') {
       in.Get();
@@ -143,9 +205,9 @@ std::string FileTable::InputItem(int number) {
     }
   } else {
     while (in.Peek() >= 0 && in.Peek() != ',' && !IsLineEnd(in.Peek())) {
-      item += static_cast<char>(in.Get());
+      keep(item, in.Get());
     }
-    while (!item.empty() && item.back() == ' ') {
+    while (!item.empty() && IsBlank(item.back())) {
       item.pop_back();
     }
   }
@@ -164,9 +226,9 @@ void FileTable::PrintLine(int number, std::string_view text) {
   Naming(Opened(number).name, [&] { out.Write(line); });
 }
 
-void FileTable::WriteItems(int number, const std::vector<Item>& items) {
+std::string ItemsLine(const std::vector<FileItem>& items) {
   std::string line;
-  for (const Item& item : items) {
+  for (const FileItem& item : items) {
     if (!line.empty()) {
       line += ',';
     }
@@ -176,11 +238,11 @@ void FileTable::WriteItems(int number, const std::vector<Item>& items) {
       line += '"' + std::get<std::string>(item) + '"';
     }
   }
-  PrintLine(number, line);
+  return line;
 }
 
 void FileTable::Rename(const std::string& from, const std::string& to) {
-  Naming(to, [&] { disk_.Rename(from, to); });
+  Naming(to, [&] { disk_.Rename(DiskName(from), DiskName(to)); });
 }
 
 }  // namespace tonelark

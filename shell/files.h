@@ -1,8 +1,12 @@
 // Sequential text files by number, as the program opens them: one reading
 // or writing file per number, read as items or whole lines, written as lines
 // ended by CR LF. Failures raise numbered errors naming the file.
+//
+// Names are the PC's (code page 437, "\" or "/" between folders); the disk
+// is given them in UTF-8 with "/".
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,12 +18,34 @@
 
 namespace tonelark {
 
+// The most bytes one read of a line or an item returns, so that no file (a
+// binary, a file with no line end at all) can fill the memory: a longer
+// line comes as several.
+inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
+
+// The disk's form of a name the PC uses: "\" as "/", the upper half of code
+// page 437 as UTF-8.
+std::string DiskName(std::string_view name);
+
+// A file name as the learner typed it, without the blanks and tabs around
+// it: a name of only blanks is "", the answer that names no file.
+std::string TrimmedName(std::string_view typed);
+
+// One item of a line of items: a number or a text.
+using FileItem = std::variant<float, std::string>;
+
+// The items as one line without its line end: separated by commas, texts in
+// double quotes, numbers in their shortest form without a leading blank
+// (20, .5, -2), as InputItem reads them back.
+std::string ItemsLine(const std::vector<FileItem>& items);
+
 class FileTable {
  public:
   explicit FileTable(Disk& disk) : disk_(disk) {}
 
   // Open `name` as file `number` for reading, or for writing (created or
   // emptied). 55 when the number is already open; the Disk's errors else.
+  // Reading skips a UTF-8 byte-order mark at the start of the file.
   void OpenInput(int number, const std::string& name);
   void OpenOutput(int number, const std::string& name);
 
@@ -35,21 +61,17 @@ class FileTable {
   bool Eof(int number);
 
   // One whole line without its line end (CR LF, LF, or the end of the
-  // file); 62 when nothing is left.
+  // file), or its next kLongestLine bytes; 62 when nothing is left.
   std::string LineInput(int number);
 
-  // One item: leading blanks and line ends are skipped; a text in double
-  // quotes runs to the closing quote; otherwise the item runs to the next
-  // comma or line end, trailing blanks dropped. 62 when nothing is left.
+  // One item: leading blanks, tabs and line ends are skipped; a text in
+  // double quotes runs to the closing quote; otherwise the item runs to the
+  // next comma or line end, trailing blanks and tabs dropped. Bytes past the
+  // first kLongestLine are dropped. 62 when nothing is left.
   std::string InputItem(int number);
 
   // Writes the text and CR LF.
   void PrintLine(int number, std::string_view text);
-
-  // Writes the items separated by commas, texts in double quotes, numbers
-  // without a leading blank, then CR LF.
-  using Item = std::variant<float, std::string>;
-  void WriteItems(int number, const std::vector<Item>& items);
 
   // Renames a file (the Disk's rules: 58 when the new name is taken).
   void Rename(const std::string& from, const std::string& to);

@@ -16,9 +16,8 @@ constexpr double kRefusedTicks = 0.6;
 // again, drawn over the old.
 int ChooseItem(Program& p) {
   for (;;) {
-    int shadow = 1;
     const int choice =
-        PopList(p.console, p.windows, kMenuTitle, 9, 9, p.mainMenuItems, 15, 0, 11, 0, 0, shadow);
+        PopList(p.console, kMenuTitle, p.mainMenuItems, static_cast<int>(p.mainMenuItems.size()));
     p.SweepDown();
     const bool runnable = choice >= 1 && choice <= kExitItem;
     if (runnable) {
@@ -52,7 +51,7 @@ bool CloseFilesLeftOpen(Program& p) {
 }
 
 void ClearToMenuColours(Program& p) {
-  p.console.Color(14, 1);
+  p.console.Color(kYellowOnBlue);
   p.console.Cls();
 }
 
@@ -60,12 +59,12 @@ void ClearToMenuColours(Program& p) {
 void Farewell(Program& p) {
   Console& console = p.console;
   console.Cls();
-  console.Color(14, 2);
+  console.Color(Colours{Colour::kYellow, Colour::kGreen});
   console.Cls();
   console.PrintLine();
   p.SweepUp();
   p.SweepDown();
-  console.Color(14, 0);
+  console.Color(kYellowOnBlack);
   console.Cls();
   std::string keyChar = "7";
   console.Locate(12, 39);

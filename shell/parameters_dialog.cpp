@@ -28,23 +28,25 @@ constexpr float kHighestWpm = 99;
 constexpr double kRefusalHz = 1000;
 constexpr double kRefusalTicks = 0.4;
 
-// A single-value editor: its question at (row 12, col) in fg on black, the
+// A single-value editor: its question at (row 12, col) in its colours, the
 // accepted values, the second refusal tone and the blanks that wipe a
 // refused answer.
 struct ValueEditor {
   int col;
-  int fg;
+  Colours colours;
   const char* text;
   float lowest;
   float highest;
   double refusal_hz;
   int blank_width;
-  bool menu_colours_on_cancel;  // the speed editor's cancel sets 15 on 1
+  bool menu_colours_on_cancel;  // the speed editor's cancel sets white on blue
 };
 
-constexpr ValueEditor kSpeedEditor{27, 14, "New Speed Default<5-99>", kLowestWpm, kHighestWpm, 600, 30, true};
-constexpr ValueEditor kFreqEditor{25, 15, "New Frequency  <200-1500>", kLowestHz, kHighestHz, 600, 31, false};
-constexpr ValueEditor kSpacingEditor{26, 14, "New Spacing <1 to 100>", 1, 100, 6000, 28, false};
+constexpr ValueEditor kSpeedEditor{
+    27, kYellowOnBlack, "New Speed Default<5-99>", kLowestWpm, kHighestWpm, 600, 30, true};
+constexpr ValueEditor kFreqEditor{25, kWhiteOnBlack, "New Frequency  <200-1500>", kLowestHz, kHighestHz, 600,
+                                  31, false};
+constexpr ValueEditor kSpacingEditor{26, kYellowOnBlack, "New Spacing <1 to 100>", 1, 100, 6000, 28, false};
 
 bool IsYes(const std::string& key) { return key == "y" || key == "Y"; }
 
@@ -110,7 +112,7 @@ void Leave(Program& p, DialogMemory& memory) {
   memory.settingsTouched = false;
   p.SweepUp();
   EditorWindow window(p.windows);
-  p.console.Color(14, 4);
+  p.console.Color(kYellowOnRed);
   p.console.Locate(kEditorRow, 25);
   p.console.Print("Make changes permanent <y/N>?");
   if (IsYes(p.console.WaitKey())) {
@@ -123,7 +125,7 @@ void Leave(Program& p, DialogMemory& memory) {
   }
   p.SweepDown();
   window.Close();
-  p.console.Color(15, 1);
+  p.console.Color(kWhiteOnBlue);
 }
 
 // Both range editors: a lower limit, then an upper one above it.
@@ -147,13 +149,13 @@ enum class EditEnd { kChanged, kCancelled };
 // keep). Out-of-range answers give the refusal tones and are wiped.
 std::optional<float> AskValue(Program& p, const ValueEditor& editor) {
   for (;;) {
-    p.console.Color(editor.fg, 0);
+    p.console.Color(editor.colours);
     p.console.Locate(kEditorRow, editor.col);
     p.console.Print(editor.text);
     const float v = ReadNumber(p);
     if (v == 0) {
       if (editor.menu_colours_on_cancel) {
-        p.console.Color(15, 1);
+        p.console.Color(kWhiteOnBlue);
       }
       return std::nullopt;
     }
@@ -229,7 +231,7 @@ EditEnd RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float
 // One key: y or Y switches recording on, any other key off. Never cancels.
 EditEnd WriteToggle(Program& p, Settings& s) {
   p.console.Locate(kEditorRow, 26);
-  p.console.Color(14, 0);
+  p.console.Color(kYellowOnBlack);
   p.console.Print("File Random Words <y/N>");
   const bool yes = IsYes(p.console.WaitKey());
   p.console.Print(yes ? "Yes" : "No");
@@ -262,9 +264,7 @@ EditEnd Edit(Program& p, EditorWindow& window, int item) {
 EditorWindow::EditorWindow(WindowKit& kit) : kit_(kit) { Open(); }
 
 void EditorWindow::Open() {
-  int fg = 14;
-  int bg = 4;
-  guard_.emplace(kit_, 11, 20, 3, 42, WindowKit::ColorAttr(fg, bg), kBorderSingle, 1, 1);
+  guard_.emplace(kit_, WindowSpec{.row = 11, .col = 20, .width = 42, .colours = kYellowOnRed});
 }
 
 void EditorWindow::Close() {
@@ -278,9 +278,7 @@ void RunDefaultParameters(Program& p, DialogMemory& memory) {
   p.SweepUp();
   p.console.Cls();
   for (;;) {
-    int shadow = 1;
-    const int choice = PopList(p.console, p.windows, kDialogTitle, kItemCount, kItemCount,
-                               DialogItems(p.settings), 15, 0, 11, 0, 0, shadow);
+    const int choice = PopList(p.console, kDialogTitle, DialogItems(p.settings), kItemCount);
     if (choice == kExitItem) {
       break;
     }

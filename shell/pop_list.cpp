@@ -7,16 +7,6 @@ namespace tonelark {
 
 namespace {
 
-// Extended keys arrive as "\0" + scan code.
-constexpr std::string_view kHomeKey("\0G", 2);
-constexpr std::string_view kUpKey("\0H", 2);
-constexpr std::string_view kPgUpKey("\0I", 2);
-constexpr std::string_view kEndKey("\0O", 2);
-constexpr std::string_view kDownKey("\0P", 2);
-constexpr std::string_view kPgDnKey("\0Q", 2);
-constexpr std::string_view kEnterKey("\r");
-constexpr std::string_view kEscKey("\x1b");
-
 constexpr std::uint8_t kRuleGlyph = 205;       // ═
 constexpr std::uint8_t kRuleLeftGlyph = 198;   // ╞
 constexpr std::uint8_t kRuleRightGlyph = 181;  // ╡
@@ -33,8 +23,6 @@ void Chirp(Speaker& speaker) {
   speaker.Tone(1500, 2);
   speaker.Tone(500, 1);
 }
-
-std::uint8_t AttrOf(int fg, int bg) { return static_cast<std::uint8_t>(WindowKit::ColorAttr(fg, bg)); }
 
 // The box's place and colours, fixed while the list is up.
 struct ListBox {
@@ -79,11 +67,16 @@ void DrawItemRows(Screen& screen, const ListBox& box, int visible, int count,
   }
 }
 
+// The bar: the items' colours the other way round, on a dark background.
+Colours BarColours(Colours items) {
+  return Colours{items.bg, static_cast<Colour>(static_cast<int>(items.fg) & 7)};
+}
+
 }  // namespace
 
-PopListStep StepPopList(PopListState state, int count, int visible, std::string_view key) {
+PopListStep StepPopList(PopListState state, int count, int visible, std::string_view pressed) {
   PopListStep step{state, PopListAction::kStay, false};
-  if (key == kEscKey) {
+  if (pressed == key::kEsc) {
     step.action = PopListAction::kCancel;
     return step;
   }
@@ -91,22 +84,22 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
     step.chirp = true;
     return step;
   }
-  if (key == kEnterKey) {
+  if (pressed == key::kEnter) {
     step.action = PopListAction::kTake;
     return step;
   }
   int target;
-  if (key == kUpKey) {
+  if (pressed == key::kUp) {
     target = state.current - 1;
-  } else if (key == kDownKey) {
+  } else if (pressed == key::kDown) {
     target = state.current + 1;
-  } else if (key == kPgUpKey) {
+  } else if (pressed == key::kPgUp) {
     target = state.current - visible;
-  } else if (key == kPgDnKey) {
+  } else if (pressed == key::kPgDn) {
     target = state.current + visible;
-  } else if (key == kHomeKey) {
+  } else if (pressed == key::kHome) {
     target = 1;
-  } else if (key == kEndKey) {
+  } else if (pressed == key::kEnd) {
     target = count;
   } else {
     step.chirp = true;
@@ -123,12 +116,11 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
   return step;
 }
 
-int PopList(Console& console, WindowKit& /*kit*/, std::string_view title, int visible, int count,
-            const std::vector<std::string>& items, int itemFg, int itemBg, int titleFg,
-            int titleBg, int /*placement*/, int& shadow) {
+int PopList(Console& console, std::string_view title, const std::vector<std::string>& items, int visible,
+            const ListStyle& style) {
   Screen& screen = console.pc().screen;
   visible = std::max(visible, 1);
-  count = std::clamp(count, 0, static_cast<int>(items.size()));
+  const int count = static_cast<int>(items.size());
 
   std::size_t longest = title.size();
   for (int i = 0; i < count; ++i) {
@@ -136,22 +128,25 @@ int PopList(Console& console, WindowKit& /*kit*/, std::string_view title, int vi
   }
   const int width = static_cast<int>(longest) + 4;
   const int height = visible + 4;
-  const int bar_bg = ((itemFg % 8) + 8) % 8;
-  const ListBox box{kCentreRow - height / 2,  kCentreCol - width / 2, height, width,
-                    AttrOf(itemFg, itemBg),   AttrOf(titleFg, titleBg), AttrOf(itemBg, bar_bg)};
+  const ListBox box{kCentreRow - height / 2,
+                    kCentreCol - width / 2,
+                    height,
+                    width,
+                    WindowAttr(style.items),
+                    WindowAttr(style.title),
+                    WindowAttr(BarColours(style.items))};
 
   DrawFrame(screen, box.top_row, box.left_col, height, width, box.item_attr, kBorderDoubleTopBottom);
   const int title_row = box.top_row + 1;
   FillInside(screen, box, title_row, box.title_attr);
-  PutText(screen, title_row, CentredStartCol(box.left_col, width, static_cast<int>(title.size())),
-          title, box.title_attr);
+  PutText(screen, title_row, CentredStartCol(box.left_col, width, static_cast<int>(title.size())), title,
+          box.title_attr);
   std::string rule(static_cast<std::size_t>(width), static_cast<char>(kRuleGlyph));
   rule.front() = static_cast<char>(kRuleLeftGlyph);
   rule.back() = static_cast<char>(kRuleRightGlyph);
   PutText(screen, box.top_row + 2, box.left_col, rule, box.item_attr);
-  if (shadow == 1) {
+  if (style.shadow) {
     CastShadow(screen, box.top_row, box.left_col, height, width, kShadowColsLeft);
-    shadow = 0;
   }
 
   PopListState state;

@@ -33,17 +33,23 @@ struct PopListStep {
 // chirps; the view scrolls just far enough to keep the bar in sight. Enter
 // takes the current item, Esc cancels; any other key chirps.
 // REQUIRES: visible >= 1; 1 <= state.current <= count unless count is 0.
-PopListStep StepPopList(PopListState state, int count, int visible, std::string_view key);
+PopListStep StepPopList(PopListState state, int count, int visible, std::string_view pressed);
 
-// Shows the list centred on the screen (placement 0; the only one there is)
-// and waits on console.WaitKey() until Enter or Esc. Returns the number
-// (1..count) of the item taken with Enter, 0 for Esc. The frame and items are
-// in itemFg on itemBg, the title in titleFg on titleBg, the bar in itemBg on
-// itemFg mod 8 (colours as WindowKit::ColorAttr takes them). shadow 1 darkens
-// a shadow one row below and two columns left, and is reset to 0.
-// REQUIRES: 0 <= count <= items.size(); visible >= 1.
-int PopList(Console& console, WindowKit& kit, std::string_view title, int visible, int count,
-            const std::vector<std::string>& items, int itemFg, int itemBg, int titleFg,
-            int titleBg, int placement, int& shadow);
+// How a list looks: the frame and items in `items`, the title row in
+// `title`, the bar in the items' background on their foreground (less its
+// brightness), and a shadow one row below and two columns left. The defaults
+// are the menus' white and light cyan on black.
+struct ListStyle {
+  Colours items = kWhiteOnBlack;
+  Colours title{Colour::kLightCyan, Colour::kBlack};
+  bool shadow = true;
+};
+
+// Shows `items` in a list of `visible` rows centred on the screen and waits
+// on console.WaitKey() until Enter or Esc. Returns the number (1..size) of
+// the item taken with Enter, 0 for Esc.
+// REQUIRES: visible >= 1.
+int PopList(Console& console, std::string_view title, const std::vector<std::string>& items, int visible,
+            const ListStyle& style = {});
 
 }  // namespace tonelark

@@ -1,5 +1,7 @@
 #include "shell/settings_file.h"
 
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "shell/number_text.h"
@@ -17,43 +19,85 @@ struct NumericField {
 
 // Items 1-8 in file order; item 9 is the text, item 10 a number again.
 constexpr NumericField kLeadingNumbers[] = {
-    {"toneHz", &Settings::toneHz},           {"speedWpm", &Settings::speedWpm},
-    {"charGapFactor", &Settings::charGapFactor}, {"spacing", &Settings::spacing},
-    {"randFreqLow", &Settings::randFreqLow}, {"randFreqHigh", &Settings::randFreqHigh},
-    {"randSpeedLow", &Settings::randSpeedLow}, {"randSpeedHigh", &Settings::randSpeedHigh},
+    {"toneHz", &Settings::toneHz},
+    {"speedWpm", &Settings::speedWpm},
+    {"charGapFactor", &Settings::charGapFactor},
+    {"spacing", &Settings::spacing},
+    {"randFreqLow", &Settings::randFreqLow},
+    {"randFreqHigh", &Settings::randFreqHigh},
+    {"randSpeedLow", &Settings::randSpeedLow},
+    {"randSpeedHigh", &Settings::randSpeedHigh},
 };
+
+std::string ItemNamed(int position, const char* name) {
+  return std::string(kSettingsFileName) + ": item " + std::to_string(position) + " (" + name + ")";
+}
 
 float ParseItem(const std::string& item, int position, const char* name) {
   const std::optional<float> value = ParseNumber(item);
   if (!value) {
-    throw SettingsFileError(std::string(kSettingsFileName) + ": item " + std::to_string(position) +
-                            " (" + name + ") is not a number: \"" + item + "\"");
+    throw SettingsFileError(ItemNamed(position, name) + " is not a number: \"" + item + "\"");
   }
   return *value;
 }
+
+// The tone service sounds 37 to 32767 Hz at the nearest whole hertz (halves
+// to even) and keys 0 Hz as silence; any other pitch fails at the first tone.
+bool PitchCanBeKeyed(float hz) {
+  const float whole = std::nearbyint(hz);
+  return whole == 0 || (whole >= 37 && whole <= 32767);
+}
+
+// Slower than this, a dash outlasts the longest tone the service plays
+// (65536 ticks); at 0 or below there is no dit at all.
+constexpr float kSlowestWpm = 0.001f;
+bool SpeedCanBeKeyed(float wpm) { return wpm >= kSlowestWpm && std::isfinite(wpm); }
+
+// The items that every keyed tone depends on: a value the keying cannot
+// use stops start-up here, naming the item and what it accepts, instead of
+// failing at the first tone with no hint why.
+struct KeyableItem {
+  int position;  // in the file, counted from 1
+  bool (*keyable)(float);
+  const char* accepted;
+};
+constexpr KeyableItem kKeyableItems[] = {
+    {1, PitchCanBeKeyed, "a pitch of 37 to 32767 Hz, or 0 for silence"},
+    {2, SpeedCanBeKeyed, "a speed of .001 wpm or more"},
+};
 
 }  // namespace
 
 Settings LoadSettings(FileTable& files, int number) {
   Settings settings;
   files.OpenInput(number, kSettingsFileName);
-  int position = 1;
-  for (const NumericField& numeric : kLeadingNumbers) {
-    settings.*numeric.field = ParseItem(files.InputItem(number), position++, numeric.name);
+  std::array<std::string, std::size(kLeadingNumbers)> items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    items[i] = files.InputItem(number);
+    settings.*kLeadingNumbers[i].field =
+        ParseItem(items[i], static_cast<int>(i) + 1, kLeadingNumbers[i].name);
   }
   settings.writeRandomText = files.InputItem(number);
   settings.writeRandom = ParseItem(files.InputItem(number), 10, "writeRandom");
   files.Close(number);
+  for (const KeyableItem& check : kKeyableItems) {
+    const NumericField& numeric = kLeadingNumbers[check.position - 1];
+    if (!check.keyable(settings.*numeric.field)) {
+      throw SettingsFileError(ItemNamed(check.position, numeric.name) + " cannot be keyed: \"" +
+                              items[check.position - 1] + "\" (it must be " + check.accepted + ")");
+    }
+  }
   return settings;
 }
 
 std::string SettingsLine(const Settings& s) {
-  std::string line;
+  std::vector<FileItem> items;
   for (const NumericField& numeric : kLeadingNumbers) {
-    line += NumberItem(s.*numeric.field) + ",";
+    items.emplace_back(s.*numeric.field);
   }
-  line += "\"" + s.writeRandomText + "\"," + NumberItem(s.writeRandom);
-  return line;
+  items.emplace_back(s.writeRandomText);
+  items.emplace_back(s.writeRandom);
+  return ItemsLine(items);
 }
 
 void SaveSettings(FileTable& files, Disk& disk, const Settings& settings, int number) {

@@ -13,14 +13,16 @@ namespace tonelark {
 
 inline constexpr char kSettingsFileName[] = "DEFAULT.VAL";
 
-// A numeric item that is no number: loading it as 0 would divide by zero
-// later, so start-up stops with a message naming the file and the item.
+// A numeric item that is no number (loading it as 0 would divide by zero
+// later), or a pitch or speed that cannot be keyed: start-up stops with a
+// message naming the file and the item.
 class SettingsFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Reads the ten items into a record, values as they stand. Raises the file
+// Reads the ten items into a record, values as they stand (a byte-order
+// mark and blanks or tabs around the items skipped). Raises the file
 // errors ("File not found", "Input past end of file" for fewer than ten
 // items) and SettingsFileError. Uses file number `number` and closes it.
 Settings LoadSettings(FileTable& files, int number = 1);

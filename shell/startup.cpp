@@ -14,12 +14,16 @@ constexpr int kTitleFile = 2;
 constexpr char kTagline[] = "THE Premier Morse Code Trainer";
 constexpr char kVersion[] = "V E R S I O N   3 . 0 1";
 constexpr double kTitlePauseSeconds = 1;
+constexpr Colours kPictureColours{Colour::kLightGreen, Colour::kBlack};
+constexpr Colours kTaglineColours{Colour::kLightBlue, Colour::kBlack, true};
+constexpr Colours kVersionColours{Colour::kLightMagenta, Colour::kBlack};
+constexpr Colours kNoticeColours{Colour::kDarkGrey, Colour::kBlack};
 
 // Prints the title picture from TONELARK.SCR in light green on black.
 void PrintTitlePicture(Program& p) {
   p.files.OpenInput(kTitleFile, kTitleFileName);
   while (!p.files.Eof(kTitleFile)) {
-    p.console.Color(10, 0);
+    p.console.Color(kPictureColours);
     p.console.PrintLine(FileTextToCp437(p.files.LineInput(kTitleFile)));
   }
 }
@@ -28,7 +32,7 @@ void PrintTitlePicture(Program& p) {
 
 void StartUp(Program& p) {
   Console& console = p.console;
-  console.Color(14, 0);
+  console.Color(kYellowOnBlack);
   console.Cls();
 
   p.settings = LoadSettings(p.files);
@@ -42,20 +46,20 @@ void StartUp(Program& p) {
   }
 
   console.Locate(13, 5);
-  console.Color(25, 0);
+  console.Color(kTaglineColours);
   console.PrintLine(kTagline);
   console.Locate(16, 53);
-  console.Color(13, 0);
+  console.Color(kVersionColours);
   console.PrintLine(kVersion);
   p.files.Close(kTitleFile);
   if (!p.soundNotice.empty()) {
     // Once, unobtrusively, at the foot of the title screen.
     console.Locate(25, 1);
-    console.Color(8, 0);
+    console.Color(kNoticeColours);
     console.Print(p.soundNotice.substr(0, Screen::kCols - 1));
   }
 
-  console.Color(14, 4);
+  console.Color(kYellowOnRed);
   console.WaitSecondsOrKey(kTitlePauseSeconds);
   p.mainMenuItems = MainMenuItems();
   p.loopsPerSecond = p.busy.Calibrate();

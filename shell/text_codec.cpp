@@ -75,4 +75,17 @@ std::string FileTextToCp437(std::string_view bytes) {
   return out;
 }
 
+std::string TypedTextToFileText(std::string_view cp437) {
+  std::string out;
+  for (char ch : cp437) {
+    const auto glyph = static_cast<unsigned char>(ch);
+    if (glyph < 0x80) {
+      out += ch;
+    } else {
+      AppendUtf8(out, Cp437ToUnicode(glyph));
+    }
+  }
+  return out;
+}
+
 }  // namespace tonelark

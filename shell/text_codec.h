@@ -12,4 +12,8 @@ namespace tonelark {
 // "?". A leading byte-order mark is dropped.
 std::string FileTextToCp437(std::string_view bytes);
 
+// Typed CP437 text as UTF-8, for a file line or a file name: ASCII (control
+// characters included) unchanged, every other character as its Unicode form.
+std::string TypedTextToFileText(std::string_view cp437);
+
 }  // namespace tonelark

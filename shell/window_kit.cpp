@@ -38,8 +38,7 @@ int FloorDiv2(int n) { return n >= 0 ? n / 2 : -((-n + 1) / 2); }
 
 }  // namespace
 
-void DrawFrame(Screen& screen, int row, int col, int height, int width, std::uint8_t attr,
-               int border) {
+void DrawFrame(Screen& screen, int row, int col, int height, int width, std::uint8_t attr, int border) {
   const FrameGlyphs g = GlyphsOf(border);
   const int bottom_row = row + height - 1;
   const int right_col = col + width - 1;
@@ -109,49 +108,49 @@ void PutText(Screen& screen, int row, int col, std::string_view text, std::uint8
 
 WindowKit::WindowKit(Pc& pc) : pc_(pc) {}
 
-int WindowKit::ColorAttr(int& fg, int& bg) {
-  fg = ((fg % 32) + 32) % 32;
-  bg = ((bg % 8) + 8) % 8;
-  if (fg == 8) {
-    fg = 7;
+std::uint8_t WindowAttr(Colours colours) {
+  if (colours.fg == Colour::kDarkGrey && !colours.blink) {
+    colours.fg = Colour::kLightGrey;
   }
-  return 16 * bg + fg + (fg > 15 ? 112 : 0);
+  return TextAttr(colours);
 }
 
-void WindowKit::MakeWindow(int row, int col, int height, int width, int attr, int border,
-                           int shadow, int explode) {
+void WindowKit::MakeWindow(const WindowSpec& spec) {
   if (depth() >= kMaxWindows) {
     throw FatalError("Too many windows.");
   }
   Screen& screen = pc_.screen;
-  const auto window_attr = static_cast<std::uint8_t>(attr & 0xFF);
-  Window window{row, col, height, width, window_attr, next_id_++, {}};
+  const int row = spec.row;
+  const int col = spec.col;
+  const int height = spec.height;
+  const int width = spec.width;
+  const std::uint8_t attr = WindowAttr(spec.colours);
+  Window window{row, col, height, width, attr, next_id_++, {}};
 
   for (int r = std::max(row, 1); r <= std::min(row + height - 1, Screen::kRows); ++r) {
     for (int c = std::max(col, 1); c <= std::min(col + width - 1, Screen::kCols); ++c) {
       window.under.push_back(SavedCell{r, c, screen.At(r, c)});
     }
   }
-  const bool has_shadow = shadow == 1;
-  if (has_shadow) {
+  if (spec.shadow) {
     ForEachShadowCell(row, col, height, width, 1, [&](int r, int c) {
       window.under.push_back(SavedCell{r, c, screen.At(r, c)});
     });
   }
   windows_.push_back(std::move(window));
 
-  if (explode == 1) {
+  if (spec.explode) {
     // Smaller frames centred on the window, each inside it, so the finished
     // window covers every one of them.
     for (int frame = 1; frame < kExplodeFrames; ++frame) {
       const int h = std::max(std::min(height, 2), height * frame / kExplodeFrames);
       const int w = std::max(std::min(width, 2), width * frame / kExplodeFrames);
-      DrawFrame(screen, row + (height - h) / 2, col + (width - w) / 2, h, w, window_attr, border);
+      DrawFrame(screen, row + (height - h) / 2, col + (width - w) / 2, h, w, attr, spec.border);
       pc_.clock.SleepUntil(pc_.clock.Now() + kExplodePauseSeconds);
     }
   }
-  DrawFrame(screen, row, col, height, width, window_attr, border);
-  if (has_shadow) {
+  DrawFrame(screen, row, col, height, width, attr, spec.border);
+  if (spec.shadow) {
     CastShadow(screen, row, col, height, width, 1);
   }
 }
@@ -198,15 +197,14 @@ std::uint64_t WindowKit::IdAt(int level) const {
   return windows_[static_cast<std::size_t>(level - 1)].id;
 }
 
-WindowGuard::WindowGuard(WindowKit& kit, int row, int col, int height, int width, int attr,
-                         int border, int shadow, int explode)
-    : kit_(kit) {
-  kit_.MakeWindow(row, col, height, width, attr, border, shadow, explode);
+WindowGuard::WindowGuard(WindowKit& kit, const WindowSpec& spec) : kit_(kit) {
+  kit_.MakeWindow(spec);
   level_ = kit_.depth();
   id_ = kit_.IdAt(level_);
 }
 
-WindowGuard::~WindowGuard() {
+// UnwindTo removes only windows that are there, so it never throws here.
+WindowGuard::~WindowGuard() {  // NOLINT(bugprone-exception-escape)
   if (open()) {
     // Windows left above this one would restore cells it has given back.
     kit_.UnwindTo(level_ - 1);

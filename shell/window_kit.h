@@ -8,17 +8,43 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "shell/colours.h"
 
 namespace tonelark {
 
 // Frame styles; any other number draws blanks as kBorderBlank does.
 enum BorderStyle : int {
   kBorderBlank = 0,
-  kBorderSingle = 1,         // ┌─┐│└┘
-  kBorderDouble = 2,         // ╔═╗║╚╝
-  kBorderDoubleSides = 3,    // ╓─╖║╙╜
+  kBorderSingle = 1,           // ┌─┐│└┘
+  kBorderDouble = 2,           // ╔═╗║╚╝
+  kBorderDoubleSides = 3,      // ╓─╖║╙╜
   kBorderDoubleTopBottom = 4,  // ╒═╕│╘╛
 };
+
+// The attribute byte a window takes for `colours`: TextAttr, but a dark grey
+// foreground comes out light grey (no dark grey in windows).
+std::uint8_t WindowAttr(Colours colours);
+
+// Where a window stands and how it looks: its top-left frame corner, its
+// size frame included (height 3 holds one text row), its colours, frame
+// style, a shadow and the growing from its centre. Name what differs from
+// the defaults, as in WindowSpec{.row = 12, .col = 20, .width = 40, ...}.
+struct WindowSpec {
+  int row = 1;
+  int col = 1;
+  int height = 3;
+  int width = Screen::kCols;
+  Colours colours;
+  int border = kBorderSingle;  // a BorderStyle; any other number is blank
+  bool shadow = true;
+  bool explode = true;
+};
+
+// The bar across the top of a mode's screen: rows 1-3, full width, growing
+// from its centre, no shadow.
+constexpr WindowSpec TitleBarSpec(Colours colours, int border) {
+  return WindowSpec{.colours = colours, .border = border, .shadow = false};
+}
 
 // The attribute shadow cells take: dark grey on black, so that what lies
 // under a shadow stays faintly readable.
@@ -27,8 +53,7 @@ inline constexpr std::uint8_t kShadowAttr = 0x08;
 // Draws a frame of `border` style with a blank inside, all in `attr`, with its
 // top-left corner at (row, col); cells beyond the screen are skipped.
 // Does nothing for a height or width below 1.
-void DrawFrame(Screen& screen, int row, int col, int height, int width, std::uint8_t attr,
-               int border);
+void DrawFrame(Screen& screen, int row, int col, int height, int width, std::uint8_t attr, int border);
 
 // Darkens the shadow of the box (row, col, height, width): the box moved one
 // row down and `cols_left` columns left, less the box itself. The cells keep
@@ -53,21 +78,13 @@ class WindowKit {
   WindowKit(const WindowKit&) = delete;
   WindowKit& operator=(const WindowKit&) = delete;
 
-  // The attribute byte of a colour pair. fg is taken mod 32 and bg mod 8
-  // (never negative), and both are written back; a foreground of 8 becomes 7
-  // (no dark grey in windows). 16 * bg + fg, with fg 16-31 meaning blinking
-  // fg - 16.
-  static int ColorAttr(int& fg, int& bg);
-
-  // Saves the cells of the window and its shadow, then draws the window: top
-  // left frame corner at (row, col), height x width cells frame included, in
-  // `attr` (its low 8 bits). shadow 1 darkens the column just left of it and
-  // the row just below it, moved one column left. explode 1 grows it from its
-  // centre in 4 frames with 10 ms of the Pc's clock between them (blocks for
-  // 30 ms). Throws FatalError("Too many windows.") with kMaxWindows open,
-  // before touching the screen.
-  void MakeWindow(int row, int col, int height, int width, int attr, int border, int shadow,
-                  int explode);
+  // Saves the cells of the window and its shadow, then draws the window. A
+  // shadow darkens the column just left of it and the row just below it,
+  // moved one column left. Exploding grows it from its centre in 4 frames
+  // with 10 ms of the Pc's clock between them (blocks for 30 ms). Throws
+  // FatalError("Too many windows.") with kMaxWindows open, before touching
+  // the screen.
+  void MakeWindow(const WindowSpec& spec);
 
   // Restores the cells under the top window and its shadow and forgets it.
   // Throws FatalError("No window to remove.") with none open.
@@ -120,9 +137,8 @@ class WindowKit {
 // The kit must outlive the guard.
 class WindowGuard {
  public:
-  WindowGuard(WindowKit& kit, int row, int col, int height, int width, int attr, int border,
-              int shadow, int explode);
-  ~WindowGuard();
+  WindowGuard(WindowKit& kit, const WindowSpec& spec);
+  ~WindowGuard();  // NOLINT(bugprone-exception-escape): see the definition
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;
 

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "shell/error_handler.h"
+#include "engine/upper_case.h"
 #include "shell/program.h"
+#include "shell/working_file_name.h"
 #include "text/file_text.h"
 
 namespace tonelark {
@@ -15,29 +16,21 @@ constexpr char kTitle[] = "Enter text - enter <CTRL-X> on a blank line when comp
 constexpr char kEndText[] = "\x18";      // Ctrl-X alone on a line
 constexpr char kAbandonText[] = "\x19";  // Ctrl-Y alone on a line
 constexpr char kExtension[] = ".CWT";
-
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-  return text;
-}
+constexpr NameQuestion kNameQuestion{
+    .window = {.row = 11, .col = 19, .width = 42, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
+    .prompt = kTextNamePrompt,
+    .afterAnswer = kYellowOnRed};
 
 }  // namespace
 
 void RunCreateTextFile(Program& p) {
   Console& console = p.console;
-  console.Color(14, 1);
+  console.Color(kYellowOnBlue);
   console.Cls();
-  int fg = 14;
-  int bg = 4;
-  const int red = WindowKit::ColorAttr(fg, bg);
-  WindowGuard title_bar(p.windows, 1, 1, 3, 80, red, kBorderDoubleSides, 0, 1);
+  WindowGuard title_bar(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   p.files.OpenOutput(kWorkingFileNumber, kTextWorkingFile);
 
   for (;;) {
@@ -54,26 +47,11 @@ void RunCreateTextFile(Program& p) {
     p.files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
   }
 
-  // Asked again for as long as the names typed are taken.
-  for (;;) {
-    p.files.Close(kWorkingFileNumber);
-    p.SweepUp();
-    WindowGuard name_window(p.windows, 11, 19, 3, 42, red, kBorderDoubleTopBottom, 1, 1);
-    console.Locate(12, 21);
-    console.Color(14, 4);
-    const std::string typed = console.LineInput(kTextNamePrompt);
-    if (!typed.empty() &&
-        RenameWorkingFile(p, kTextWorkingFile, TypedTextToFileText(UpperCase(typed + kExtension))) ==
-            RenameResult::kNameTaken) {
-      name_window.Remove();
-      continue;
-    }
-    console.ViewPrintReset();
-    p.SweepDown();
-    name_window.Remove();
-    title_bar.Remove();
-    return;
-  }
+  p.files.Close(kWorkingFileNumber);
+  NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
+                  [](const std::string& typed) { return UpperCase(typed + kExtension); });
+  console.ViewPrintReset();
+  title_bar.Remove();
 }
 
 }  // namespace tonelark

@@ -14,19 +14,6 @@ bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 
 
 }  // namespace
 
-std::string TypedTextToFileText(std::string_view cp437) {
-  std::string out;
-  for (char ch : cp437) {
-    const auto glyph = static_cast<unsigned char>(ch);
-    if (glyph < 0x80) {
-      out += ch;
-    } else {
-      AppendUtf8(out, Cp437ToUnicode(glyph));
-    }
-  }
-  return out;
-}
-
 std::string FileLineToSend(std::string_view bytes) {
   std::string out = FileTextToCp437(bytes);
   if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {

@@ -5,11 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace tonelark {
+#include "shell/text_codec.h"  // TypedTextToFileText, for the lines typed
 
-// Typed CP437 text as UTF-8, for a file line or a file name: ASCII (control
-// characters included) unchanged, every other character as its Unicode form.
-std::string TypedTextToFileText(std::string_view cp437);
+namespace tonelark {
 
 // A line of file bytes as the characters to send, one CP437 character for
 // each character of the line (see FileTextToCp437). A character the PC has no

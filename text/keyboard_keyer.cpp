@@ -20,10 +20,8 @@ void RunKeyboardKeyer(Program& p) {
                             " freq:" + NumberText(p.settings.toneHz) +
                             "   Tonelark Plus keyboard keyer    press <=> to exit";
   console.Cls();
-  console.Color(14, 1);
-  int fg = 14;
-  int bg = 4;
-  WindowGuard title_bar(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), kBorderDoubleTopBottom, 0, 1);
+  console.Color(kYellowOnBlue);
+  WindowGuard title_bar(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleTopBottom));
   p.windows.WindowPrint(1, title);
   console.ViewPrint(4, 25);
 
@@ -35,7 +33,7 @@ void RunKeyboardKeyer(Program& p) {
     p.SendChar(keyChar);
   }
 
-  console.Color(14, 1);
+  console.Color(kYellowOnBlue);
   console.ViewPrintReset();
   p.SweepDown();
   title_bar.Remove();

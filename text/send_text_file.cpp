@@ -1,5 +1,6 @@
 #include "text/send_text_file.h"
 
+#include "shell/files.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 #include "text/directory_listing.h"
@@ -10,7 +11,6 @@ namespace tonelark {
 namespace {
 
 constexpr int kTextFileNumber = 1;
-constexpr char kEscKey[] = "\x1b";
 constexpr char kFirstPrompt[] = "File to send( return to list)";
 constexpr char kSecondPrompt[] = "File to send (return to exit)";
 constexpr char kStartNotice[] = "Press key to begin";
@@ -19,16 +19,19 @@ constexpr std::string_view kCutMark = "...";
 constexpr std::size_t kTitleInsideCols = 78;
 constexpr double kEndWaitSeconds = 3;
 
-int RedAttr() {
-  int fg = 14;
-  int bg = 4;
-  return WindowKit::ColorAttr(fg, bg);
-}
-
-// The name typed at the prompt in the small window at (row, 17).
+// The name typed at the prompt in a small window at (row, 17).
 std::string AskFileName(Program& p, int window_row, const char* prompt) {
+  p.SweepUp();
+  WindowGuard window(p.windows, WindowSpec{.row = window_row,
+                                           .col = 17,
+                                           .width = 46,
+                                           .colours = kYellowOnRed,
+                                           .border = kBorderDoubleTopBottom});
   p.console.Locate(window_row + 1, 18);
-  return p.console.LineInput(prompt);
+  std::string name = TrimmedName(p.console.LineInput(prompt));
+  p.SweepDown();
+  window.Remove();
+  return name;
 }
 
 // Sends the open file from where it stands. False when Esc stopped it.
@@ -39,11 +42,11 @@ bool SendLines(Program& p) {
     std::string keyChar;
     for (char ch : line) {
       keyChar = std::string(1, ch);
-      const std::string key = console.Inkey();
-      if (key == kEscKey) {
+      const std::string pressed = console.Inkey();
+      if (pressed == key::kEsc) {
         return false;
       }
-      if (!key.empty()) {
+      if (!pressed.empty()) {
         console.WaitKey();  // whatever comes next, Esc too, only resumes
       }
       p.SendChar(keyChar);
@@ -78,42 +81,32 @@ std::string SendStatusText(const Settings& settings, std::string_view file_name)
 
 void RunSendTextFile(Program& p) {
   Console& console = p.console;
-  const int red = RedAttr();
-
   console.Cls();
-  p.SweepUp();
-  std::string name;
-  {
-    WindowGuard prompt(p.windows, 12, 17, 3, 46, red, kBorderDoubleTopBottom, 1, 1);
-    name = AskFileName(p, 12, kFirstPrompt);
-    p.SweepDown();
-    prompt.Remove();
-  }
+  std::string name = AskFileName(p, 12, kFirstPrompt);
   if (name.empty()) {
     console.ViewPrint(5, 25);
     PrintDirectoryListing(console, p.pc.disk);
     console.ViewPrintReset();
-    p.SweepUp();
-    WindowGuard prompt(p.windows, 1, 17, 3, 46, red, kBorderDoubleTopBottom, 1, 1);
     name = AskFileName(p, 1, kSecondPrompt);
-    p.SweepDown();
-    prompt.Remove();
     if (name.empty()) {
       return;
     }
   }
   console.Cls();
-  p.files.OpenInput(kTextFileNumber, TypedTextToFileText(name));
+  p.files.OpenInput(kTextFileNumber, name);
 
   {
-    WindowGuard notice(p.windows, 11, 30, 3, 20, red, kBorderDoubleTopBottom, 1, 1);
+    WindowGuard notice(
+        p.windows,
+        WindowSpec{
+            .row = 11, .col = 30, .width = 20, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
     p.windows.WindowPrint(1, kStartNotice);
     console.WaitKey();  // the start key starts and does nothing else
     notice.Remove();
   }
   p.SweepDown();
   p.SweepUp();
-  WindowGuard title_bar(p.windows, 1, 1, 3, 80, red, kBorderDoubleSides, 0, 1);
+  WindowGuard title_bar(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, SendStatusText(p.settings, name));
   console.ViewPrint(4, 24);
 

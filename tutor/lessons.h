@@ -11,17 +11,6 @@
 
 namespace tonelark {
 
-// The pair a teach or practice step works on. A prosign is held as its
-// substitute character ("[" for BT). Patterns are shown with "." and "-".
-struct LessonPair {
-  std::string firstChar;
-  std::string secondChar;
-  std::string firstPattern;
-  std::string secondPattern;
-  std::string firstSound;
-  std::string secondSound;
-};
-
 // The stretch of learnOrder a group drill draws from: entries low + 1 to
 // high, counted from 1; `label` follows "GROUP #" in its heading.
 struct DrillRange {
@@ -30,19 +19,26 @@ struct DrillRange {
   std::string label;
 };
 
-// One character of a lesson row. Prosign rows leave pattern and sound empty:
-// TeachPair explains those with a ProsignNote instead.
+// One character of a lesson row. A prosign is held as its substitute
+// character ("[" for BT) and leaves pattern and sound empty: TeachPair
+// explains it with a ProsignNote instead. Patterns are shown with "." and
+// "-".
 struct LessonChar {
   std::string_view keyChar;
   std::string_view pattern;
   std::string_view sound;
 };
 
+// The two characters a teach or practice step works on.
+struct LessonPair {
+  LessonChar first;
+  LessonChar second;
+};
+
 struct Lesson {
   std::string_view teachHeading;
   int teachEmptyLines;  // printed after the teach heading
-  LessonChar first;
-  LessonChar second;
+  LessonPair pair;
   std::string_view practiceHeading;  // always followed by one empty line
   // The answer to the prompt after this pair is compared as typed, not
   // upper-cased, so only a capital "N" leaves there.
@@ -106,9 +102,5 @@ const std::vector<ProsignNote>& ProsignNotes();
 
 // The note for `keyChar` at `position`, or nullptr when it has none there.
 const ProsignNote* FindProsignNote(std::string_view keyChar, int position);
-
-// The pair of a lesson row: both characters, and the patterns and sound
-// words where the row gives them.
-LessonPair LessonPairOf(const Lesson& lesson);
 
 }  // namespace tonelark

@@ -9,7 +9,6 @@ namespace tonelark {
 
 namespace {
 
-constexpr std::string_view kEscKey = "\x1b";
 constexpr int kKeyingsPerChar = 9;
 constexpr int kPracticeChars = 25;
 constexpr double kPauseSeconds = 3;
@@ -27,30 +26,37 @@ void Pause(Program& p, double seconds) {
 }
 
 // The pattern and sound word of one character, or a prosign's fixed lines.
-void Explain(Program& p, const std::string& keyChar, const std::string& pattern, const std::string& sound,
-             int position) {
-  if (const ProsignNote* note = FindProsignNote(keyChar, position)) {
+void Explain(Program& p, const LessonChar& lessonChar, int position) {
+  if (const ProsignNote* note = FindProsignNote(lessonChar.keyChar, position)) {
     p.console.PrintLine(note->patternLine);
     p.console.PrintLine(note->soundLine);
     return;
   }
-  p.console.PrintLine(keyChar + " IS " + pattern);
-  p.console.PrintLine("AND SOUNDS LIKE " + sound);
+  p.console.PrintLine(std::string(lessonChar.keyChar) + " IS " + std::string(lessonChar.pattern));
+  p.console.PrintLine("AND SOUNDS LIKE " + std::string(lessonChar.sound));
   p.console.PrintLine();
 }
 
 // Nine keyings on one line, each followed by a pause; Esc is looked for
 // only before each keying, and any other key found there is dropped.
-StepEnd KeyNineTimes(Program& p, const std::string& keyChar) {
+StepEnd KeyNineTimes(Program& p, std::string_view keyChar) {
   for (int i = 0; i < kKeyingsPerChar; ++i) {
-    if (p.console.Inkey() == kEscKey) {
+    if (p.console.Inkey() == key::kEsc) {
       return StepEnd::kEsc;
     }
-    std::string sent = keyChar;
+    std::string sent(keyChar);
     p.SendChar(sent);
     Pause(p, kPauseSeconds);
   }
   return StepEnd::kCompleted;
+}
+
+// One character of the pair: its prompt, its explanation, nine keyings.
+StepEnd TeachChar(Program& p, std::string_view prompt, const LessonChar& lessonChar, int position) {
+  p.console.LineInput(prompt);
+  p.console.PrintLine();
+  Explain(p, lessonChar, position);
+  return KeyNineTimes(p, lessonChar.keyChar);
 }
 
 }  // namespace
@@ -58,22 +64,16 @@ StepEnd KeyNineTimes(Program& p, const std::string& keyChar) {
 StepEnd TeachPair(Program& p, const LessonPair& pair) {
   Console& console = p.console;
   for (;;) {
-    console.Color(15, 1);
+    console.Color(kWhiteOnBlue);
     console.PrintLine();
-    console.LineInput("PRESS ENTER TO BEGIN -- press <ESC> for menu");
-    console.PrintLine();
-    Explain(p, pair.firstChar, pair.firstPattern, pair.firstSound, 1);
-    if (KeyNineTimes(p, pair.firstChar) == StepEnd::kEsc) {
+    if (TeachChar(p, "PRESS ENTER TO BEGIN -- press <ESC> for menu", pair.first, 1) == StepEnd::kEsc) {
       return StepEnd::kEsc;
     }
     console.PrintLine();
     Pause(p, kPauseSeconds);
     console.PrintLine();
 
-    console.LineInput("PRESS ENTER TO BEGIN");
-    console.PrintLine();
-    Explain(p, pair.secondChar, pair.secondPattern, pair.secondSound, 2);
-    if (KeyNineTimes(p, pair.secondChar) == StepEnd::kEsc) {
+    if (TeachChar(p, "PRESS ENTER TO BEGIN", pair.second, 2) == StepEnd::kEsc) {
       return StepEnd::kEsc;
     }
     console.PrintLine();
@@ -85,11 +85,11 @@ StepEnd TeachPair(Program& p, const LessonPair& pair) {
 
 StepEnd PracticePair(Program& p, const LessonPair& pair) {
   Console& console = p.console;
-  console.Color(15, 1);
+  console.Color(kWhiteOnBlue);
   console.LineInput("Press enter to begin - <ESC> during session for menu");
   console.PrintLine();
   for (int i = 0; i < kPracticeChars; ++i) {
-    if (console.Inkey() == kEscKey) {
+    if (console.Inkey() == key::kEsc) {
       return StepEnd::kEsc;
     }
     // 1 or 2 with equal chance: a draw of 0 is drawn again.
@@ -98,7 +98,7 @@ StepEnd PracticePair(Program& p, const LessonPair& pair) {
       r = static_cast<int>(3.0f * p.random.Next());
     } while (r < 1 || r > 2);
     Pause(p, kPauseSeconds);
-    std::string keyChar = r == 1 ? pair.firstChar : pair.secondChar;
+    std::string keyChar(r == 1 ? pair.first.keyChar : pair.second.keyChar);
     p.SendChar(keyChar);
     console.Print(" ");
   }

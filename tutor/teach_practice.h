@@ -15,13 +15,13 @@ enum class StepEnd {
   kEsc,  // the learner pressed Esc; the caller goes to the tutor menu
 };
 
-// Explains and keys `pair.firstChar`, then `pair.secondChar`, and asks
+// Explains and keys `pair.first`, then `pair.second`, and asks
 // whether to go through them again: only a capital "Y" repeats, below what
 // is already on the screen. Esc counts only at the start of each keying;
 // in the prompts it is the line input's. Blocks for the whole step.
 StepEnd TeachPair(Program& p, const LessonPair& pair);
 
-// Keys 25 characters, each `pair.firstChar` or `pair.secondChar` with equal
+// Keys 25 characters, each of `pair.first` or `pair.second` with equal
 // chance, each after a pause and followed by a space, all on one line that
 // is left open after the last space. Draws from p.random without reseeding.
 // Esc counts only at the start of each character.

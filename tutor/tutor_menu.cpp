@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/upper_case.h"
 #include "shell/pop_list.h"
 #include "shell/program.h"
 #include "tutor/group_drill.h"
@@ -30,26 +31,15 @@ enum class Next { kTutorMenu, kMainMenu };
 
 Next Destination(LeaveTo to) { return to == LeaveTo::kMainMenu ? Next::kMainMenu : Next::kTutorMenu; }
 
-std::string UpperCase(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'a' && ch <= 'z') {
-      ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
-  return text;
-}
-
 int ShowList(Program& p, std::string_view title, const std::vector<std::string>& items) {
-  const int count = static_cast<int>(items.size());
-  int shadow = 1;
-  return PopList(p.console, p.windows, title, count, count, items, 15, 0, 11, 0, 0, shadow);
+  return PopList(p.console, title, items, static_cast<int>(items.size()));
 }
 
 // The tutor menu's choice, 1 to 9; Esc gives the tick and the list again,
 // drawn over the old one.
 int TutorMenu(Program& p) {
   p.console.Cls();
-  p.console.Color(14, 1);
+  p.console.Color(kYellowOnBlue);
   p.console.Cls();
   const std::vector<std::string> items(kTutorItems.begin(), kTutorItems.end());
   p.SweepUp();
@@ -66,7 +56,7 @@ int TutorMenu(Program& p) {
 // One visit to a group: its menu, then the lessons or drill chosen there.
 class GroupRun {
  public:
-  GroupRun(Program& p, LessonPair& pair, const TutorGroup& group) : p_(p), pair_(pair), group_(group) {}
+  GroupRun(Program& p, const TutorGroup& group) : p_(p), group_(group) {}
 
   Next GroupMenu() {
     for (;;) {
@@ -144,21 +134,16 @@ class GroupRun {
     for (int i = 0; i < lesson.teachEmptyLines; ++i) {
       p_.console.PrintLine();
     }
-    pair_ = LessonPairOf(lesson);
-    return TeachPair(p_, pair_);
+    return TeachPair(p_, lesson.pair);
   }
 
-  // Sets only the two characters: patterns and sound words stay as the last
-  // teach step left them.
   StepEnd PracticeStep(const Lesson& lesson) {
     if (!group_.stepsRunOn) {
       p_.console.Cls();
     }
     p_.console.PrintLine(lesson.practiceHeading);
-    pair_.firstChar = lesson.first.keyChar;
-    pair_.secondChar = lesson.second.keyChar;
     p_.console.PrintLine();
-    return PracticePair(p_, pair_);
+    return PracticePair(p_, lesson.pair);
   }
 
   // The drill never comes back to the tutor: "=" there leads to the main menu.
@@ -172,7 +157,6 @@ class GroupRun {
   }
 
   Program& p_;
-  LessonPair& pair_;
   const TutorGroup& group_;
 };
 
@@ -180,13 +164,12 @@ class GroupRun {
 
 void RunTutor(Program& p) {
   const std::vector<TutorGroup>& groups = TutorGroups();
-  LessonPair pair;
   for (;;) {
     const int choice = TutorMenu(p);
     if (choice == kTutorExitItem || choice > static_cast<int>(groups.size())) {
       return;
     }
-    GroupRun run(p, pair, groups[static_cast<std::size_t>(choice - 1)]);
+    GroupRun run(p, groups[static_cast<std::size_t>(choice - 1)]);
     if (run.GroupMenu() == Next::kMainMenu) {
       return;
     }

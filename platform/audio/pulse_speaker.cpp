@@ -30,9 +30,11 @@ constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
 constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
 constexpr std::size_t kFrameBytes = sizeof(float);
 constexpr std::size_t kAnyRoom = std::numeric_limits<std::int32_t>::max();
-// The last samples are released once no more than this is queued: two
-// requests' worth, so the server asks at least once more before it runs dry.
-constexpr double kReleaseQueuedSeconds = 2 * kRequestSeconds;
+// The last samples are released once no more than this is queued: more
+// than a request, so the server asks once more before it runs dry, and half
+// the scheduler's lead, so a program that sends on has handed its next tone
+// over long before.
+constexpr double kReleaseQueuedSeconds = 1.5 * kRequestSeconds;
 
 std::uint32_t BytesFor(double seconds, int rate_hz) {
   return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/tone_synth.h"
+
 namespace tonelark {
 
 namespace {
@@ -21,7 +23,8 @@ ToneScheduler::ToneScheduler(Clock& clock, const SamplePositionSource& source, T
       leads_(leads),
       rate_hz_(source.rate_hz()),
       lead_samples_(leads.lead_seconds * rate_hz_),
-      start_lead_samples_(leads.start_lead_seconds * rate_hz_),
+      start_lead_samples_(leads.start_lead_seconds * rate_hz_ +
+                          static_cast<double>(ToneSynth::LeadSamples(source.rate_hz()))),
       cut_lead_samples_(leads.cut_lead_seconds * rate_hz_),
       position_(source.RenderedSamples()),
       last_source_(position_),
@@ -120,6 +123,8 @@ void ToneScheduler::Send(const ToneMessage& message) {
   }
 }
 
-bool ToneScheduler::SoundFinished() { return Position() >= std::llround(sound_end_samples_); }
+bool ToneScheduler::SoundFinished() {
+  return Position() >= std::llround(sound_end_samples_) + ToneSynth::TailSamples(source_.rate_hz());
+}
 
 }  // namespace tonelark

@@ -20,11 +20,13 @@ struct ToneLeads {
   // How far program time runs ahead of the rendered position. More than a
   // callback's chunk plus an edge, so a successor is always there in time.
   double lead_seconds = 0.030;
-  // A tone after idle starts this far past the rendered position: at least
-  // one chunk, so the callback gets it before its first sample.
+  // A tone after idle starts this far past the rendered position, plus the
+  // synthesiser's lead (ToneSynth::LeadSamples: its rising edge begins half
+  // an edge before the start): at least one chunk, so the callback gets it
+  // before the first sample of its edge.
   double start_lead_seconds = 0.012;
-  // A cut falls at least this far past the rendered position: a chunk plus
-  // the falling edge, so the sound fades out in full instead of clicking.
+  // A cut falls from at least this far past the rendered position: at least
+  // one chunk, so the callback gets it before the sample it names.
   double cut_lead_seconds = 0.012;
   // Waits re-check the position at about this interval near their end.
   double slice_seconds = 0.001;
@@ -49,8 +51,9 @@ class ToneScheduler : public Speaker {
   // scheduled after that is dropped.
   void Play(int hz, double ticks) override;
 
-  // Every tone handed over has been played out. Not the same as the queue
-  // being empty, which only means the callback has taken them. Does not block.
+  // Every tone handed over has been played out, its falling edge included.
+  // Not the same as the queue being empty, which only means the callback
+  // has taken them. Does not block.
   bool SoundFinished();
 
   // The exact end of the schedule, in samples of the scheduler's position.

@@ -2,16 +2,25 @@
 // no threads, no allocation after construction, so the audio callback can
 // run it and tests can check it sample by sample.
 //
-// The sound: a square wave of `amplitude`, with raised-cosine edges of about
-// 4 ms inside a segment's own samples wherever sound starts after silence or
-// stops before silence or at a cut. Two segments that touch (the second
-// starts on the first one's end sample) join with no edge at all, and the
-// square wave's phase carries on across the change of frequency.
+// The sound: a band-limited square wave of `kAmplitude` (BandLimitedSquare),
+// shaped by raised-cosine edges centred on the keyed instants. Morse timing
+// is heard between the envelope's half-level points, so the rising edge has
+// its half-level point on a segment's start sample and the falling edge on
+// its end sample: a tone is heard for exactly its keyed length and a silence
+// for exactly its own. The rising edge therefore begins half an edge before
+// the start, and the falling edge ends half an edge after the end.
+//
+// An edge is about 4 ms, or a quarter of the segment where that is shorter,
+// so a dit keeps a flat top at any speed. Two segments that touch (the
+// second starts on the first one's end sample) join with no edge at all, and
+// the wave's phase carries on across the change of frequency. A cut falls at
+// once from the sample it names.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace tonelark {
 
@@ -23,11 +32,58 @@ struct ToneSegment {
   bool operator==(const ToneSegment&) const = default;
 };
 
+// A square wave with only the partials a sample rate can carry: the odd
+// harmonics, each at 1/k of the fundamental as in a true square, up to a
+// cutoff below half the rate. Partials near the cutoff fade out, so none
+// comes or goes abruptly from one pitch to the next, and nothing folds back
+// below it. A high pitch keeps only its fundamental: a sine; one past the
+// cutoff (20 kHz, or 45 % of the rate where that is lower) is silent.
+class BandLimitedSquare {
+ public:
+  // Enough for a full square up to the cutoff from about 20 Hz up; a lower
+  // pitch loses its highest partials, never gains an alias.
+  static constexpr std::size_t kMaxPartials = 512;
+
+  // REQUIRES: rate_hz > 0. Allocates a table of one sine per sample of
+  // one second.
+  explicit BandLimitedSquare(int rate_hz);
+
+  // Sets the pitch. Does not allocate; costs one pass over the partials.
+  void SetPitch(int hz);
+  int hz() const { return hz_; }
+
+  // The wave at a phase of `phase` / rate_hz cycles: a square of levels +1
+  // and -1 as far as its partials go, rising through 0 at phase 0. Costs a
+  // table look-up, then two multiplies and two adds per partial.
+  // REQUIRES: 0 <= phase < rate_hz.
+  double At(std::int64_t phase) const;
+
+ private:
+  double full_hz_;  // partials up to here at full weight
+  double stop_hz_;  // and none from here on
+  int hz_ = 0;
+  std::size_t count_ = 0;  // partials 1, 3, 5, ... in use
+  std::array<double, kMaxPartials> weights_{};
+  std::vector<double> sine_;  // sin(2 pi p / rate_hz) for every phase p
+};
+
 class ToneSynth {
  public:
   static constexpr std::size_t kMaxSegments = 256;
   static constexpr float kAmplitude = 0.25f;
   static constexpr double kEdgeSeconds = 0.004;
+
+  // How far ahead of its start sample a segment must be added: one added
+  // while position() <= start_sample - LeadSamples(rate) sounds exactly as
+  // keyed, rising edge and join included. One added later starts its edge
+  // at position(), so its half-level point comes late by as much; a segment
+  // that should have joined the one before it rises after a short fall.
+  static std::int64_t LeadSamples(int rate_hz);
+
+  // How long sound may go on after the end sample of the last segment or
+  // after a cut's sample: a falling edge from a cut, or half of one after an
+  // end.
+  static std::int64_t TailSamples(int rate_hz);
 
   // REQUIRES: rate_hz > 0.
   explicit ToneSynth(int rate_hz);
@@ -40,15 +96,15 @@ class ToneSynth {
   // added then.
   bool Add(const ToneSegment& segment);
 
-  // Sound stops at `cut_sample`: segments that start there or later are
-  // dropped, the one across it ends there with a falling edge. A cut that
-  // comes after the falling edge should have begun gets a shorter edge from
-  // position(); one in the past stops the sound at position().
+  // Stop: sound that would go on past `cut_sample` falls from there (from
+  // position() if that is later) over one edge; segments that start there
+  // or later are dropped. A tone that was to join one that is dropped falls
+  // on its own end sample, or at once if that is too late. Does not block.
   void Cut(std::int64_t cut_sample);
 
   // Writes the next `count` samples, from position() on, and moves past them.
   // Rendering in chunks of any sizes gives the same samples as one render,
-  // provided the segments were added before the samples they affect.
+  // provided the segments were added LeadSamples() before they start.
   void Render(float* out, std::size_t count);
 
   // The next sample Render will write.
@@ -62,45 +118,43 @@ class ToneSynth {
 
   int rate_hz() const { return rate_hz_; }
 
-  // The edge length for a segment of `length_samples`: about 4 ms, but no
-  // more than half the segment (rounded up).
-  std::int64_t EdgeSamples(std::int64_t length_samples) const;
+  // The edge of a segment of `length_samples`, in samples: about 4 ms, but
+  // no more than a quarter of the segment.
+  double EdgeSamples(std::int64_t length_samples) const;
 
  private:
-  // Whether the segment's end falls to silence: decided when rendering
-  // reaches the first sample of its would-be falling edge, from whether a
-  // touching successor is held by then.
-  enum class Fall : std::uint8_t { kUndecided, kFalls, kJoins };
-
   struct Held {
-    ToneSegment segment;
-    bool begun = false;
-    bool rises = false;
-    std::int64_t rise_samples = 0;
-    Fall fall = Fall::kUndecided;
-    std::int64_t fall_start = 0;  // first sample of the falling edge
-    std::int64_t fall_samples = 0;
+    ToneSegment segment;           // as keyed; a cut may move its end earlier
+    bool rises = true;             // false: joined to the one before, no rising edge
+    bool joins = false;            // a touching successor takes over: no falling edge
+    double rise_centre = 0;        // half-level sample of the rising edge
+    double fall_centre = 0;        // half-level sample of the falling edge
+    double edge = 0;               // samples, both edges
+    std::int64_t sound_begin = 0;  // first sample with any sound
+    std::int64_t sound_end = 0;    // one past the last
   };
 
   Held& At(std::size_t index) { return held_[(first_ + index) % kMaxSegments]; }
   const Held& At(std::size_t index) const { return held_[(first_ + index) % kMaxSegments]; }
-  void Begin(Held& held);
-  void DecideFall(Held& held);
-  void ForceFall(Held& held, std::int64_t end_sample);
-  void RenderSpan(Held& held, float* out, std::size_t count);
+  static double Gain(const Held& held, std::int64_t sample);
+  static std::int64_t FirstFallingSample(const Held& held);
+  static void SetFall(Held& held, double centre);
+  void RenderSound(float* out, std::size_t count);
 
   int rate_hz_;
-  std::int64_t max_edge_samples_;
+  double max_edge_samples_;
+  std::int64_t lead_samples_;
+  BandLimitedSquare square_;
   std::array<Held, kMaxSegments> held_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
   std::int64_t position_ = 0;
-  // The square wave's phase in units of 1/rate_hz_ of a cycle, so that it
-  // advances by exactly `hz` each sample and never drifts.
+  // The wave's phase in units of 1/rate_hz_ of a cycle, so that it advances
+  // by exactly `hz` each sample and never drifts.
   std::int64_t phase_ = 0;
-  // End sample of the last finished segment if it ended at full level
-  // (joined to a successor); -1 when it fell to silence.
-  std::int64_t joined_at_ = -1;
+  // Whether the last sample rendered had sound: sound after silence starts
+  // its wave afresh, sound that goes on keeps its phase.
+  bool sounding_ = false;
 };
 
 }  // namespace tonelark

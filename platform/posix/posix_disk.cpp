@@ -166,25 +166,6 @@ struct Place {
   std::string leaf;
 };
 
-Place OpenPlace(int base_fd, const std::string& name) {
-  CheckName(name);
-  const std::size_t slash = name.rfind('/');
-  std::string folder_path = ".";
-  std::string leaf = name;
-  if (slash != std::string::npos) {
-    folder_path = slash == 0 ? "/" : name.substr(0, slash);
-    leaf = name.substr(slash + 1);
-  }
-  if (leaf.empty()) {
-    leaf = ".";  // "sub/" names the folder itself
-  }
-  UniqueFd folder(::openat(base_fd, folder_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.valid()) {
-    Raise(errno, PathStep::kFolder, name);
-  }
-  return Place{std::move(folder), std::move(leaf)};
-}
-
 bool Exists(int folder_fd, const std::string& leaf, struct stat* info = nullptr) {
   struct stat unused {};
   return ::fstatat(folder_fd, leaf.c_str(), info != nullptr ? info : &unused, AT_SYMLINK_NOFOLLOW) == 0;
@@ -219,6 +200,51 @@ std::string MatchedLeaf(int folder_fd, const std::string& leaf) {
   }
   std::vector<std::string> names = NamesMatching(folder_fd, leaf);
   return names.empty() ? leaf : names.front();
+}
+
+// The folder of a path, each folder on the way matched without regard to
+// case as the last component is.
+UniqueFd OpenFolder(int base_fd, const std::string& folder_path, const std::string& name) {
+  std::size_t at = 0;
+  UniqueFd folder;
+  if (folder_path.front() == '/') {
+    folder = UniqueFd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    at = 1;
+  } else {
+    folder = UniqueFd(::openat(base_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  while (folder.valid() && at < folder_path.size()) {
+    std::size_t end = folder_path.find('/', at);
+    if (end == std::string::npos) {
+      end = folder_path.size();
+    }
+    const std::string part = folder_path.substr(at, end - at);
+    at = end + 1;
+    if (part.empty() || part == ".") {
+      continue;
+    }
+    const std::string matched = part == ".." ? part : MatchedLeaf(folder.get(), part);
+    folder = UniqueFd(::openat(folder.get(), matched.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (!folder.valid()) {
+    Raise(errno, PathStep::kFolder, name);
+  }
+  return folder;
+}
+
+Place OpenPlace(int base_fd, const std::string& name) {
+  CheckName(name);
+  const std::size_t slash = name.rfind('/');
+  std::string folder_path = ".";
+  std::string leaf = name;
+  if (slash != std::string::npos) {
+    folder_path = slash == 0 ? "/" : name.substr(0, slash);
+    leaf = name.substr(slash + 1);
+  }
+  if (leaf.empty()) {
+    leaf = ".";  // "sub/" names the folder itself
+  }
+  return Place{OpenFolder(base_fd, folder_path, name), std::move(leaf)};
 }
 
 Place Resolve(int base_fd, const std::string& name) {

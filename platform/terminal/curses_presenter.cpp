@@ -78,6 +78,13 @@ CursesPresenter::CursesPresenter(const Screen& screen) : screen_(screen) {
 
 void CursesPresenter::Invalidate() { invalid_ = true; }
 
+bool CursesPresenter::PictureFits() const {
+  int rows = 0;
+  int cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  return LayoutPicture(rows, cols).fits;
+}
+
 void CursesPresenter::Present() {
   int rows = 0;
   int cols = 0;
@@ -151,7 +158,7 @@ void CursesPresenter::DrawCell(int y, int x, Cell cell) {
   if (style.reverse) {
     attrs |= A_REVERSE;
   }
-  const short pair = depth_ == ColourDepth::kMonochrome ? 0 : PairFor(style.fg, style.bg);
+  const short pair = depth_ == ColourDepth::kMonochrome ? short{0} : PairFor(style.fg, style.bg);
   const wchar_t text[2] = {glyphs_[cell.glyph], L'\0'};
   cchar_t drawn;
   setcchar(&drawn, text, attrs, pair, nullptr);

@@ -24,6 +24,10 @@ class CursesPresenter {
   // or after Invalidate(); one refresh. Does not block on input.
   void Present();
 
+  // True when the terminal is large enough for the picture, false while it
+  // shows the notice to enlarge it.
+  bool PictureFits() const;
+
   // The terminal's contents are unknown (it was resized): the next Present
   // clears it and draws everything.
   void Invalidate();

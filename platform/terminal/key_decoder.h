@@ -1,30 +1,49 @@
-// Turns what the terminal library reports for one input (a character or a
-// function-key code) into the PC key text that Keys::Poll() hands out, or
-// into the two events that are not keys: the interrupt and a resize.
+// Turns the bytes a terminal sends for typed keys into the PC key texts that
+// Keys::Poll() hands out. Every common terminal's forms of the editing keys,
+// arrows and F1-F12 are known (xterm in normal and application mode, VT220,
+// rxvt, the Linux console, screen, tmux), whatever TERM claims, so a key is
+// never taken apart into Esc and characters. Any other escape sequence is
+// read whole and dropped; Esc with a letter or digit (what terminals send for
+// Alt) becomes the PC's Alt key; Esc alone is Esc once nothing follows it.
+//
+// Pure: the result depends only on the bytes and on how long the terminal
+// has been quiet since the last of them, so a test can replay any timing.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tonelark {
 
-// What wget_wch reported: OK with a character, or KEY_CODE_YES with a KEY_* code.
-enum class InputKind { kCharacter, kKeyCode };
+// How long a byte that may begin a longer sequence (Esc, Esc [, the start of
+// a UTF-8 character) waits for the rest. A terminal sends a key's sequence in
+// one write, so this is short: a lone Esc still acts at once for the learner.
+inline constexpr double kSequenceWaitSeconds = 0.05;
 
 struct DecodedInput {
   enum class Type {
-    kNothing,    // no PC key stands for it (an unmapped code, a character CP437 lacks)
     kKey,        // `key` holds the PC key text
     kInterrupt,  // Ctrl-C: the program is asked to stop, like Ctrl-Break
-    kResize,     // the terminal changed size
   };
-  Type type = Type::kNothing;
+  Type type = Type::kKey;
   std::string key;
   bool operator==(const DecodedInput&) const = default;
 };
 
-// Pure. `value` is a Unicode code point for kCharacter and a KEY_* code
-// for kKeyCode.
-DecodedInput DecodeInput(InputKind kind, std::uint32_t value);
+struct KeyDecoding {
+  std::vector<DecodedInput> inputs;
+  // Bytes used up. The rest may begin a longer input: hand it in again with
+  // the bytes that follow, or alone once the terminal has been quiet.
+  std::size_t consumed = 0;
+};
+
+// Decodes as much of `bytes` as forms whole inputs. A tail that may still
+// grow into a longer sequence is left over while `quiet_seconds` (the time
+// since the last byte arrived) is below kSequenceWaitSeconds; after that it
+// is decoded as it stands: Esc alone is Esc, Esc + letter is Alt + letter,
+// an unfinished sequence or character is dropped.
+KeyDecoding DecodeKeys(std::string_view bytes, double quiet_seconds);
 
 }  // namespace tonelark

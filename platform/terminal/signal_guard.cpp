@@ -131,7 +131,8 @@ void OnTerminate() {
 }
 
 bool IsFunction(const struct sigaction& action) {
-  return (action.sa_flags & SA_SIGINFO) != 0 || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+  return (action.sa_flags & SA_SIGINFO) != 0 ||
+         (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
 }
 
 }  // namespace
@@ -208,6 +209,7 @@ void SignalGuard::SetLeaveSequence(const std::string& bytes) {
   // Hidden from a handler while it changes.
   g_leave_length.store(0);
   const std::size_t length = bytes.size() < sizeof(g_leave) ? bytes.size() : sizeof(g_leave);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): g_leave_length counts it
   std::memcpy(g_leave, bytes.data(), length);
   g_leave_length.store(length);
 }

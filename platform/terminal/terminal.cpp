@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -25,9 +26,12 @@ namespace tonelark {
 
 namespace {
 
-// More than any burst of typing or pasting; ends a read loop that the
-// library might otherwise keep feeding.
-constexpr int kMaxInputsPerGather = 4096;
+// More than any burst of typing or pasting (64 KiB); ends a read loop that
+// the terminal might otherwise keep feeding.
+constexpr int kMaxReadsPerGather = 16;
+
+// Past the wait for a sequence's rest, so that the decision falls after it.
+constexpr double kSequenceSlackSeconds = 0.002;
 
 bool g_terminal_open = false;
 
@@ -73,6 +77,7 @@ void ChooseCharacterLocale() {
 // library's own output routine understands.
 std::string CapabilityText(const char* name) {
   const char* value = tigetstr(name);
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): how the library marks a missing one
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
     return {};
   }
@@ -102,15 +107,14 @@ std::string LeaveSequence() {
 
 class Terminal::Session {
  public:
-  Session(const Screen& screen, std::FILE* own_tty, SCREEN* curses, std::unique_ptr<SignalGuard> guard, int tty_fd,
-          const termios& shell_modes, int input_fd, bool library_resizes)
+  Session(const Screen& screen, std::FILE* own_tty, SCREEN* curses, std::unique_ptr<SignalGuard> guard,
+          int tty_fd, const termios& shell_modes, int input_fd)
       : own_tty_(own_tty),
         curses_(curses),
         guard_(std::move(guard)),
         tty_fd_(tty_fd),
         shell_modes_(shell_modes),
         input_fd_(input_fd),
-        library_resizes_(library_resizes),
         presenter_(screen),
         keys_(*this),
         clock_(*this) {}
@@ -151,7 +155,7 @@ class Terminal::Session {
 
     std::string Poll() override {
       session_.GatherInput();
-      if (buffer_.empty()) {
+      if (!Ready()) {
         return {};
       }
       std::string key = std::move(buffer_.front());
@@ -161,19 +165,23 @@ class Terminal::Session {
 
     bool KeyWaiting() override {
       session_.GatherInput();
-      return !buffer_.empty();
+      return Ready();
     }
 
     void AwaitKey() override {
       session_.GatherInput();
       session_.Present();
-      if (buffer_.empty() && session_.NoMoreInput()) {
+      if (!Ready() && session_.NoMoreInput()) {
         throw InputEnded();
       }
     }
 
     void Add(std::string key) { buffer_.push_back(std::move(key)); }
-    bool empty() const { return buffer_.empty(); }
+
+    // A key waits and may be handed out: while the terminal is too small to
+    // show the picture, keys are held, so that none acts on a screen the
+    // learner cannot see; they act once it is back.
+    bool Ready() const { return !buffer_.empty() && !session_.HoldingKeys(); }
 
    private:
     Session& session_;
@@ -191,7 +199,8 @@ class Terminal::Session {
       clock_gettime(CLOCK_REALTIME, &now);
       tm local{};
       localtime_r(&now.tv_sec, &local);
-      return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(now.tv_nsec) * 1e-9;
+      return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec +
+             static_cast<double>(now.tv_nsec) * 1e-9;
     }
 
     void SleepUntil(double deadline) override {
@@ -217,7 +226,7 @@ class Terminal::Session {
       session_.Present();
       session_.GatherInput();
       ThrowIfStopped();
-      while (session_.keys_.empty()) {
+      while (!session_.keys_.Ready()) {
         const double remaining = deadline - Now();
         if (!(remaining > 0)) {
           return;
@@ -241,6 +250,8 @@ class Terminal::Session {
 
   bool NoMoreInput() const { return input_ended_ || !active_; }
 
+  bool HoldingKeys() const { return active_ && !presenter_.PictureFits(); }
+
   // Blocks for at most `seconds`, returning early when input arrives, which
   // is then gathered.
   void Wait(double seconds) {
@@ -249,10 +260,12 @@ class Terminal::Session {
       nanosleep(&span, nullptr);
       return;
     }
+    const timespec slice = ToTimespec(UntilPendingDecided(seconds));
     pollfd input{input_fd_, POLLIN, 0};
-    const int ready = ppoll(&input, 1, &span, nullptr);
-    // A quiet slice needs no look at the input unless a resize came.
-    if (ready == 0 && !SignalGuard::ResizePending()) {
+    const int ready = ppoll(&input, 1, &slice, nullptr);
+    // A quiet slice needs no look at the input unless a resize came or a
+    // sequence's first bytes wait to be decided on.
+    if (ready == 0 && !SignalGuard::ResizePending() && pending_.empty()) {
       return;
     }
     if (!GatherInput() && ready > 0) {
@@ -268,74 +281,79 @@ class Terminal::Session {
       return false;
     }
     bool happened = false;
-    bool must_read = false;
     if (SignalGuard::TakeResize()) {
-      if (library_resizes_) {
-        must_read = true;  // the library has KEY_RESIZE for us
-      } else {
-        ResizeFromKernel();
-        happened = true;
-      }
-    }
-    bool hung_up = false;
-    if (!input_ended_) {
-      pollfd input{input_fd_, POLLIN, 0};
-      if (poll(&input, 1, 0) > 0) {
-        must_read = must_read || (input.revents & POLLIN) != 0;
-        hung_up = (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-        if ((input.revents & POLLNVAL) != 0) {
-          input_ended_ = true;
-          return true;
-        }
-      }
-    }
-    if (must_read || hung_up) {
-      happened = ReadInputs() || happened;
-    }
-    if (hung_up && BytesWaiting() == 0) {
-      input_ended_ = true;
+      ResizeFromKernel();
       happened = true;
     }
-    return happened;
+    if (!input_ended_) {
+      happened = ReadBytes() || happened;
+    }
+    return DecodePending() || happened;
   }
 
-  bool ReadInputs() {
+  // Reads what the terminal has sent, without blocking. True when anything
+  // came, or the input ended.
+  bool ReadBytes() {
     bool any = false;
-    for (int i = 0; i < kMaxInputsPerGather; ++i) {
-      wint_t value = 0;
-      const int kind = wget_wch(stdscr, &value);
-      if (kind == ERR) {
+    char chunk[4096];
+    for (int i = 0; i < kMaxReadsPerGather; ++i) {
+      pollfd input{input_fd_, POLLIN, 0};
+      if (poll(&input, 1, 0) <= 0 || (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) == 0) {
         break;
       }
-      any = true;
-      const DecodedInput input = DecodeInput(kind == KEY_CODE_YES ? InputKind::kKeyCode : InputKind::kCharacter,
-                                             static_cast<std::uint32_t>(value));
-      switch (input.type) {
-        case DecodedInput::Type::kKey:
-          keys_.Add(input.key);
-          break;
-        case DecodedInput::Type::kInterrupt:
-          SignalGuard::RequestStop(SIGINT);
-          break;
-        case DecodedInput::Type::kResize:
-          Resized();
-          break;
-        case DecodedInput::Type::kNothing:
-          break;
+      if ((input.revents & POLLNVAL) != 0) {
+        input_ended_ = true;  // the input is no longer open
+        return true;
       }
+      const ssize_t got = read(input_fd_, chunk, sizeof chunk);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got < 0 && errno == EAGAIN) {
+        break;
+      }
+      if (got <= 0) {
+        input_ended_ = true;  // hung up, and everything sent before has been read
+        return true;
+      }
+      pending_.append(chunk, static_cast<std::size_t>(got));
+      last_byte_at_ = MonotonicNow();
+      any = true;
     }
     return any;
   }
 
-  int BytesWaiting() const {
-    int count = 0;
-    if (ioctl(input_fd_, FIONREAD, &count) != 0) {
-      return 0;
+  // Turns the bytes read into keys, leaving a tail that may still grow into
+  // a longer sequence. True when a key or a stop request came of it.
+  bool DecodePending() {
+    if (pending_.empty()) {
+      return false;
     }
-    return count;
+    const double quiet = input_ended_ ? kSequenceWaitSeconds : SecondsBetween(last_byte_at_, MonotonicNow());
+    const KeyDecoding decoding = DecodeKeys(pending_, quiet);
+    pending_.erase(0, decoding.consumed);
+    for (const DecodedInput& input : decoding.inputs) {
+      if (input.type == DecodedInput::Type::kInterrupt) {
+        SignalGuard::RequestStop(SIGINT);
+      } else {
+        keys_.Add(input.key);
+      }
+    }
+    return !decoding.inputs.empty();
   }
 
-  // Without the library's own SIGWINCH handler the size comes from the kernel.
+  // How long a wait may last before the bytes waiting for the rest of a
+  // sequence must be decided on.
+  double UntilPendingDecided(double seconds) const {
+    if (pending_.empty()) {
+      return seconds;
+    }
+    const double left = kSequenceWaitSeconds - SecondsBetween(last_byte_at_, MonotonicNow());
+    return std::min(seconds, std::max(left, 0.0) + kSequenceSlackSeconds);
+  }
+
+  // The library reads no input here, so it never reports a resize: the new
+  // size comes from the kernel.
   void ResizeFromKernel() {
     winsize size{};
     if (ioctl(tty_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
@@ -355,9 +373,10 @@ class Terminal::Session {
   const int tty_fd_;
   const termios shell_modes_;
   const int input_fd_;
-  const bool library_resizes_;
   bool active_ = true;
   bool input_ended_ = false;
+  std::string pending_;  // bytes read and not yet decoded
+  timespec last_byte_at_{};
   CursesPresenter presenter_;
   TerminalKeys keys_;
   TerminalClock clock_;
@@ -380,8 +399,8 @@ std::unique_ptr<Terminal> Terminal::Open(Screen& screen, std::string* why_not) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
     own_tty = std::fopen("/dev/tty", "r+e");
     if (own_tty == nullptr) {
-      return fail("Tonelark must be run in a terminal; there is none here (" + std::string(std::strerror(errno)) +
-                  " opening /dev/tty).");
+      return fail("Tonelark must be run in a terminal; there is none here (" +
+                  std::string(std::strerror(errno)) + " opening /dev/tty).");
     }
     input = own_tty;
     output = own_tty;
@@ -430,14 +449,14 @@ std::unique_ptr<Terminal> Terminal::Open(Screen& screen, std::string* why_not) {
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
+  // The keys are read and decoded here, not by the library, which then
+  // never holds back a refresh for typed input either.
+  typeahead(-1);
   guard->SetLeaveSequence(LeaveSequence());
-  const bool library_resizes = guard->WatchResizes();
+  guard->WatchResizes();
 
-  auto session = std::make_unique<Session>(screen, own_tty, curses, std::move(guard), tty_fd, shell_modes,
-                                           input_fd, library_resizes);
+  auto session =
+      std::make_unique<Session>(screen, own_tty, curses, std::move(guard), tty_fd, shell_modes, input_fd);
   session->Present();
   g_terminal_open = true;
   return std::unique_ptr<Terminal>(new Terminal(std::move(session)));

@@ -96,15 +96,15 @@ class CallSignsTest : public GeneratorTest {
 
 TEST_F(CallSignsTest, QuestionsAndTheModesOnTheStatusLine) {
   struct Case {
-    const char* frequency_answer;
-    const char* speed_answer;
+    std::string frequency_answer;
+    std::string speed_answer;
     bool recording;
     const char* modes;
   } cases[] = {
       {"n", "n", false, " NONE"},
       {"Y", "y", true, " FRQ  SPD  WRT"},
-      {"\r", "y", false, " SPD "},
-      {"y", "\x1b", true, " FRQ  WRT"},
+      {key::kEnter, "y", false, " SPD "},
+      {"y", key::kEsc, true, " FRQ  WRT"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modes);

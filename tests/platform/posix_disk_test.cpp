@@ -143,14 +143,24 @@ TEST_F(PosixDiskTest, EachWriteReachesTheFileBeforeItReturns) {
   EXPECT_EQ(CodeOf([&] { out->Write("late"); }), kBadFileNameOrNumber);
 }
 
-TEST_F(PosixDiskTest, NamesWithAFolderPathMatchOnlyTheLastPartInAnyCase) {
+TEST_F(PosixDiskTest, NamesWithAFolderPathMatchEveryPartInAnyCase) {
   MakeSubFolder("sub");
+  MakeSubFolder("sub/Deeper");
   Put("sub/NOTES.TXT", "notes");
+  Put("sub/Deeper/x.txt", "x");
   EXPECT_EQ(ReadAll(*disk_.OpenRead("sub/notes.txt")), "notes");
   EXPECT_EQ(ReadAll(*disk_.OpenRead(folder_ + "/sub/Notes.Txt")), "notes");
-  EXPECT_EQ(CodeOf([&] { disk_.OpenRead("SUB/NOTES.TXT"); }), kPathNotFound);
-  disk_.Create("sub/new.txt")->Write("n");
-  EXPECT_EQ(Names("sub"), (NameList{"NOTES.TXT", "new.txt"}));
+  EXPECT_EQ(ReadAll(*disk_.OpenRead("SUB/NOTES.TXT")), "notes");
+  EXPECT_EQ(ReadAll(*disk_.OpenRead("./SUB/DEEPER/../deeper/X.TXT")), "x");
+  disk_.Create("SUB/new.txt")->Write("n");
+  EXPECT_EQ(Names("sub"), (NameList{"Deeper", "NOTES.TXT", "new.txt"}));
+  disk_.Rename("Sub/New.txt", "SUB/DEEPER/moved.txt");
+  EXPECT_EQ(Slurp("sub/Deeper/moved.txt"), "n");
+  // Spelled as it stands, a folder is taken before one that differs in case.
+  MakeSubFolder("SUB");
+  Put("SUB/NOTES.TXT", "upper");
+  EXPECT_EQ(ReadAll(*disk_.OpenRead("SUB/notes.txt")), "upper");
+  EXPECT_EQ(ReadAll(*disk_.OpenRead("sub/notes.txt")), "notes");
 }
 
 TEST_F(PosixDiskTest, BadNamesAndMissingPathsRaiseTheirNumbers) {

@@ -1,9 +1,9 @@
-#include "platform/terminal/pc_colours.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <set>
+
+#include "platform/terminal/pc_colours.h"
 
 namespace tonelark {
 namespace {
@@ -96,9 +96,10 @@ TEST(TerminalColoursTest, AttributeToStyle) {
   };
   for (const StyleCase& c : cases) {
     const CellStyle got = StyleForAttribute(c.attr, c.depth);
-    EXPECT_EQ(got, c.expected) << "attr 0x" << std::hex << int{c.attr} << " depth " << static_cast<int>(c.depth)
-                               << ": got fg " << std::dec << got.fg << " bg " << got.bg << " bold " << got.bold
-                               << " blink " << got.blink << " reverse " << got.reverse;
+    EXPECT_EQ(got, c.expected) << "attr 0x" << std::hex << int{c.attr} << " depth "
+                               << static_cast<int>(c.depth) << ": got fg " << std::dec << got.fg << " bg "
+                               << got.bg << " bold " << got.bold << " blink " << got.blink << " reverse "
+                               << got.reverse;
   }
 }
 

@@ -1,9 +1,9 @@
-#include "platform/terminal/screen_layout.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/terminal/screen_layout.h"
 
 namespace tonelark {
 namespace {
@@ -14,17 +14,14 @@ TEST(TerminalLayoutTest, PictureIsCentredOrDoesNotFit) {
     int cols;
     PictureLayout expected;
   };
-  const Case cases[] = {
-      {40, 100, {true, 7, 10}},
-      {25, 80, {true, 0, 0}},
-      {26, 81, {true, 0, 0}},   // the odd line goes below, the odd column right
-      {27, 83, {true, 1, 1}},
-      {50, 200, {true, 12, 60}},
-      {24, 80, {false, 0, 0}},
-      {25, 79, {false, 0, 0}},
-      {60, 40, {false, 0, 0}},
-      {0, 0, {false, 0, 0}},
-  };
+  const Case cases[] =
+      {
+          {40, 100, {true, 7, 10}}, {25, 80, {true, 0, 0}},
+          {26, 81, {true, 0, 0}},  // the odd line goes below, the odd column right
+          {27, 83, {true, 1, 1}},   {50, 200, {true, 12, 60}},
+          {24, 80, {false, 0, 0}},  {25, 79, {false, 0, 0}},
+          {60, 40, {false, 0, 0}},  {0, 0, {false, 0, 0}},
+      };
   for (const Case& c : cases) {
     EXPECT_EQ(LayoutPicture(c.rows, c.cols), c.expected) << c.cols << " x " << c.rows;
   }

@@ -69,7 +69,8 @@ TEST(ToneQueueTest, OneProducerOneConsumerLoseNothing) {
       std::this_thread::yield();
       continue;
     }
-    in_order = in_order && front->segment.start_sample == expected && front->segment.end_sample == expected + 1;
+    in_order =
+        in_order && front->segment.start_sample == expected && front->segment.end_sample == expected + 1;
     queue.Pop();
     ++expected;
   }

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "harness/half_level.h"
 #include "platform/audio/offline_clock.h"
 #include "platform/audio/sample_position.h"
 #include "platform/audio/tone_stream.h"
@@ -22,36 +25,8 @@ constexpr int kRate = 48000;
 const double kDit = 20.55f / 20 * 0.91f;
 constexpr float kClickBound = 1e-3f;
 
-struct SoundRun {
-  std::int64_t start;
-  std::int64_t end;
-  bool operator==(const SoundRun&) const = default;
-};
-
-void PrintTo(const SoundRun& run, std::ostream* os) { *os << "[" << run.start << ", " << run.end << ")"; }
-
-// The sounding stretches of rendered sound: every sample of a tone is
-// non-zero and silence is exactly zero, so edges show in the signal itself.
-class RunFinder {
- public:
-  void Feed(std::int64_t first, const float* samples, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-      const bool sounding = samples[i] != 0.0f;
-      const std::int64_t at = first + static_cast<std::int64_t>(i);
-      if (sounding && !open_) {
-        start_ = at;
-      } else if (!sounding && open_) {
-        runs.push_back({start_, at});
-      }
-      open_ = sounding;
-    }
-  }
-  std::vector<SoundRun> runs;
-
- private:
-  bool open_ = false;
-  std::int64_t start_ = 0;
-};
+// How close a heard edge must be to the keyed sample: well inside one.
+constexpr double kHeardTolerance = 0.05;
 
 // A Clock that passes everything on and notes how each wait was asked for.
 class WatchedClock : public Clock {
@@ -76,9 +51,10 @@ struct Rig {
                ToneLeads leads = {})
       : stream(rate),
         keep_samples(keep),
+        heard(rate, [this](std::int64_t sample) { return hz_at(sample); }),
         offline(stream, chunks,
                 [this](std::int64_t first, const float* data, std::size_t count) {
-                  runs.Feed(first, data, count);
+                  heard.Feed(first, data, count);
                   if (keep_samples) {
                     samples.insert(samples.end(), data, data + count);
                   }
@@ -86,17 +62,35 @@ struct Rig {
         clock(offline),
         speaker(clock, stream, &stream.queue(), leads) {}
 
+  // Every sound grew from silence and stayed within full level.
+  ~Rig() { EXPECT_EQ(heard.faults(), std::vector<std::string>{}); }
+
   // Lets everything scheduled play out, and a little silence after.
   void PlayOut() { offline.SleepUntil(speaker.schedule_end_samples() / stream.rate_hz() + 0.1); }
 
-  double start_lead_samples() const { return ToneLeads{}.start_lead_seconds * stream.rate_hz(); }
+  // A tone after idle is keyed this far past the rendered position.
+  double start_lead_samples() const {
+    return ToneLeads{}.start_lead_seconds * stream.rate_hz() +
+           static_cast<double>(ToneSynth::LeadSamples(stream.rate_hz()));
+  }
   double cut_lead_samples() const { return ToneLeads{}.cut_lead_seconds * stream.rate_hz(); }
   double lead_samples() const { return ToneLeads{}.lead_seconds * stream.rate_hz(); }
 
+  // The last sample with any sound in it.
+  float LastSound() const {
+    for (auto it = samples.rbegin(); it != samples.rend(); ++it) {
+      if (*it != 0.0f) {
+        return *it;
+      }
+    }
+    return 0.0f;
+  }
+
   ToneStream stream;
   bool keep_samples;
-  RunFinder runs;
   std::vector<float> samples;
+  std::function<int(std::int64_t)> hz_at = [](std::int64_t) { return 700; };  // the pitch keyed at a sample
+  HalfLevelReader heard;
   OfflineClock offline;
   WatchedClock clock;
   ToneScheduler speaker;
@@ -108,8 +102,8 @@ struct TickSpan {
   long double end;
 };
 
-const std::map<char, std::string_view> kPatterns = {
-    {'P', ".--."}, {'A', ".-"}, {'R', ".-."}, {'I', ".."}, {'S', "..."}, {'E', "."}, {'T', "-"}};
+const std::map<char, std::string_view> kPatterns = {{'P', ".--."}, {'A', ".-"}, {'R', ".-."}, {'I', ".."},
+                                                    {'S', "..."},  {'E', "."},  {'T', "-"}};
 
 // Keys `text` with 1-dit silences between elements, 3 dits between
 // characters and 7 between words, at `hz`; returns the exact times of the
@@ -144,14 +138,25 @@ std::int64_t SampleAt(long double start_sample, long double ticks, int rate) {
   return std::llround(start_sample + ticks * rate / static_cast<long double>(Speaker::kTicksPerSecond));
 }
 
-// Every tone found in the sound starts and ends on the sample nearest its
-// exact time.
-void ExpectExactRuns(const std::vector<SoundRun>& runs, const std::vector<TickSpan>& tones, long double first_start,
-                     int rate) {
-  ASSERT_EQ(runs.size(), tones.size());
+// A heard tone rises and falls through half level on the samples nearest
+// the exact times of its start and end.
+void ExpectHeardAt(const HeardSpan& span, long double start, long double end) {
+  EXPECT_NEAR(span.rise, static_cast<double>(std::llround(start)), kHeardTolerance);
+  EXPECT_NEAR(span.fall, static_cast<double>(std::llround(end)), kHeardTolerance);
+}
+
+// Every tone is heard from the sample nearest its exact start to the one
+// nearest its exact end.
+void ExpectExactTones(const std::vector<HeardSpan>& heard, const std::vector<TickSpan>& tones,
+                      long double first_start, int rate) {
+  ASSERT_EQ(heard.size(), tones.size());
   for (std::size_t k = 0; k < tones.size(); ++k) {
-    const SoundRun expected{SampleAt(first_start, tones[k].start, rate), SampleAt(first_start, tones[k].end, rate)};
-    ASSERT_EQ(runs[k], expected) << "tone " << k;
+    SCOPED_TRACE(testing::Message() << "tone " << k);
+    ExpectHeardAt(heard[k], SampleAt(first_start, tones[k].start, rate),
+                  SampleAt(first_start, tones[k].end, rate));
+    if (testing::Test::HasFailure()) {
+      return;
+    }
   }
 }
 
@@ -163,10 +168,11 @@ TEST(ToneSchedulerTest, KeysEveryElementAndGapToTheSample) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     Rig rig(c.rate, c.chunks, false);
-    const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+    const long double first_start =
+        rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
     const std::vector<TickSpan> tones = Key(rig.speaker, "PARIS PARIS", 700);
     rig.PlayOut();
-    ExpectExactRuns(rig.runs.runs, tones, first_start, c.rate);
+    ExpectExactTones(rig.heard.spans(), tones, first_start, c.rate);
   }
 }
 
@@ -174,7 +180,8 @@ TEST(ToneSchedulerTest, TenMinutesOfKeyingEndExactlyOnTime) {
   for (int rate : {48000, 44100}) {
     SCOPED_TRACE(rate);
     Rig rig(rate, {256, 100, 512, 33, 441}, false);
-    const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+    const long double first_start =
+        rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
     std::string text;
     while (text.size() * 8 * kDit < 10 * 60 * Speaker::kTicksPerSecond) {
       text += "PARIS ";
@@ -183,56 +190,71 @@ TEST(ToneSchedulerTest, TenMinutesOfKeyingEndExactlyOnTime) {
     const std::vector<TickSpan> tones = Key(rig.speaker, text, 700, &total);
     ASSERT_GE(total / Speaker::kTicksPerSecond, 600);
     rig.PlayOut();
-    ExpectExactRuns(rig.runs.runs, tones, first_start, rate);
+    ExpectExactTones(rig.heard.spans(), tones, first_start, rate);
     EXPECT_EQ(std::llround(rig.speaker.schedule_end_samples()), SampleAt(first_start, total, rate));
   }
 }
 
 TEST(ToneSchedulerTest, SweepJoinsWithoutEdgesAndKeepsPhase) {
   Rig rig;
-  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  const long double first_start =
+      rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
   std::vector<int> hz;
   for (int k = 0; k < 18; ++k) {
     hz.push_back(9000 - static_cast<int>(std::lround(k * (8300.0 / 17))));
-    rig.speaker.Tone(hz.back(), 0.12);
+  }
+  auto tone_at = [&](std::int64_t sample) {
+    std::size_t k = 0;
+    while (k + 1 < hz.size() && SampleAt(first_start, (k + 1) * 0.12L, kRate) <= sample) {
+      ++k;
+    }
+    return k;
+  };
+  rig.hz_at = [&](std::int64_t sample) { return hz[tone_at(sample)]; };
+  for (int pitch : hz) {
+    rig.speaker.Tone(pitch, 0.12);
   }
   rig.PlayOut();
   const std::int64_t first = SampleAt(first_start, 0, kRate);
   const std::int64_t last = SampleAt(first_start, 18 * 0.12L, kRate);
-  ASSERT_EQ(rig.runs.runs, (std::vector<SoundRun>{{first, last}}));
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  ExpectHeardAt(rig.heard.spans()[0], first, last);
 
+  // Between the run's own edges, every sample is the full-level wave whose
+  // phase has run on through every pitch from the first sample of sound.
   const std::int64_t edge = std::llround(0.004 * kRate);
-  std::int64_t phase_sum = 0;
-  for (std::int64_t i = first; i < last; ++i) {
-    std::size_t k = 0;
-    while (SampleAt(first_start, (k + 1) * 0.12L, kRate) <= i) {
-      ++k;
-    }
-    const float level = std::fabs(rig.samples[i]);
+  const auto wave_start =
+      std::find_if(rig.samples.begin(), rig.samples.end(), [](float x) { return x != 0.0f; }) -
+      rig.samples.begin() - 1;
+  BandLimitedSquare wave(kRate);
+  std::int64_t phase = 0;
+  for (std::int64_t i = wave_start; i < last; ++i) {
+    const int pitch = hz[tone_at(i)];
     if (i >= first + edge && i < last - edge) {
-      ASSERT_EQ(level, ToneSynth::kAmplitude) << "an edge at sample " << i;
+      wave.SetPitch(pitch);
+      ASSERT_FLOAT_EQ(rig.samples[i], static_cast<float>(ToneSynth::kAmplitude * wave.At(phase)))
+          << "an edge or a broken phase at sample " << i;
     }
-    const float sign = 2 * (phase_sum % kRate) < kRate ? 1.0f : -1.0f;
-    ASSERT_EQ(rig.samples[i], sign * level) << "phase broken at sample " << i;
-    phase_sum += hz[k];
+    phase = (phase + pitch) % kRate;
   }
 }
 
 TEST(ToneSchedulerTest, ZeroLengthRequestCutsTheTrailingSilence) {
   // A character ends with its silence; cut right away, the next tone follows
-  // the last element without a pause, joined to it.
+  // the last element without a pause, joined to it: one sound throughout.
   Rig rig;
-  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  const long double first_start =
+      rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  const std::int64_t join = SampleAt(first_start, kDit, kRate);
+  rig.hz_at = [join](std::int64_t sample) { return sample < join ? 700 : 900; };
   rig.speaker.Tone(700, kDit);
   rig.speaker.Tone(0, 3 * kDit);
   rig.speaker.Tone(0, 0);
   rig.speaker.Tone(900, kDit);
   rig.speaker.Tone(0, kDit);
   rig.PlayOut();
-  const std::int64_t join = SampleAt(first_start, kDit, kRate);
-  EXPECT_EQ(rig.runs.runs, (std::vector<SoundRun>{{SampleAt(first_start, 0, kRate), SampleAt(first_start, 2.0L * kDit, kRate)}}));
-  EXPECT_EQ(std::fabs(rig.samples[join - 1]), ToneSynth::kAmplitude);
-  EXPECT_EQ(std::fabs(rig.samples[join]), ToneSynth::kAmplitude);
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  ExpectHeardAt(rig.heard.spans()[0], first_start, SampleAt(first_start, 2.0L * kDit, kRate));
 }
 
 TEST(ToneSchedulerTest, ZeroLengthRequestStopsASoundingToneSoon) {
@@ -241,17 +263,19 @@ TEST(ToneSchedulerTest, ZeroLengthRequestStopsASoundingToneSoon) {
   rig.offline.SleepUntil(rig.offline.Now() + 0.5);
   const std::int64_t rendered = rig.stream.RenderedSamples();
   rig.speaker.Tone(0, 0);
+  // The sound falls from the cut's sample over one edge.
   const std::int64_t cut = std::llround(rendered + rig.cut_lead_samples());
   rig.offline.SleepUntil(rig.offline.Now() + 0.5);
-  ASSERT_EQ(rig.runs.runs.size(), 1u);
-  EXPECT_EQ(rig.runs.runs[0].end, cut);
-  EXPECT_LT(std::fabs(rig.samples[cut - 1]), kClickBound);
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  EXPECT_NEAR(rig.heard.spans()[0].fall, static_cast<double>(cut) + 0.002 * kRate, kHeardTolerance);
+  EXPECT_LT(std::fabs(rig.LastSound()), kClickBound);
   // The next tone does not wait for the rest of the one that was cut.
   const std::int64_t now = rig.stream.RenderedSamples();
   rig.speaker.Tone(700, kDit);
   rig.PlayOut();
-  ASSERT_EQ(rig.runs.runs.size(), 2u);
-  EXPECT_EQ(rig.runs.runs[1].start, std::llround(now + rig.start_lead_samples()));
+  ASSERT_EQ(rig.heard.spans().size(), 2u);
+  EXPECT_NEAR(rig.heard.spans()[1].rise, static_cast<double>(std::llround(now + rig.start_lead_samples())),
+              kHeardTolerance);
 }
 
 TEST(ToneSchedulerTest, ANewToneTakesTheStartLeadAndACutTheLongerCutLead) {
@@ -265,26 +289,29 @@ TEST(ToneSchedulerTest, ANewToneTakesTheStartLeadAndACutTheLongerCutLead) {
   const std::int64_t rendered = rig.stream.RenderedSamples();
   rig.speaker.Tone(0, 0);
   rig.offline.SleepUntil(rig.offline.Now() + 0.5);
-  ASSERT_EQ(rig.runs.runs.size(), 1u);
-  EXPECT_EQ(rig.runs.runs[0].start, std::llround(idle + 0.006 * kRate));
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  // Heard from the start lead on: the rising edge begins half an edge before.
+  EXPECT_NEAR(rig.heard.spans()[0].rise,
+              static_cast<double>(std::llround(idle + 0.006 * kRate + ToneSynth::LeadSamples(kRate))),
+              kHeardTolerance);
   const std::int64_t cut = std::llround(rendered + 0.012 * kRate);
-  EXPECT_EQ(rig.runs.runs[0].end, cut);
-  // The whole falling edge fits before the cut: no click.
-  EXPECT_LT(std::fabs(rig.samples[cut - 1]), kClickBound);
-  EXPECT_EQ(std::fabs(rig.samples[cut - rig.stream.rate_hz() * 4 / 1000 - 1]), ToneSynth::kAmplitude);
+  EXPECT_NEAR(rig.heard.spans()[0].fall, static_cast<double>(cut) + 0.002 * kRate, kHeardTolerance);
+  EXPECT_LT(std::fabs(rig.LastSound()), kClickBound);
 }
 
 TEST(ToneSchedulerTest, ZeroLengthRequestDropsTheToneJustStarted) {
   // The program has seen the second tone start and stops it at once: the
   // first plays out whole, the second not at all.
   Rig rig;
-  const long double first_start = rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  const long double first_start =
+      rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
   rig.speaker.Tone(700, kDit);
   rig.speaker.Tone(900, kDit);
   rig.speaker.Tone(0, 0);
   rig.PlayOut();
-  EXPECT_EQ(rig.runs.runs, (std::vector<SoundRun>{{SampleAt(first_start, 0, kRate), SampleAt(first_start, kDit, kRate)}}));
-  EXPECT_LT(std::fabs(rig.samples[rig.runs.runs[0].end - 1]), kClickBound);
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  ExpectHeardAt(rig.heard.spans()[0], first_start, SampleAt(first_start, kDit, kRate));
+  EXPECT_LT(std::fabs(rig.LastSound()), kClickBound);
 }
 
 TEST(ToneSchedulerTest, AToneAfterIdleStartsAtTheStartLead) {
@@ -297,8 +324,8 @@ TEST(ToneSchedulerTest, AToneAfterIdleStartsAtTheStartLead) {
   rig.speaker.Tone(700, kDit);
   rig.PlayOut();
   const long double start = rendered + static_cast<long double>(rig.start_lead_samples());
-  ASSERT_EQ(rig.runs.runs.size(), 2u);
-  EXPECT_EQ(rig.runs.runs[1], (SoundRun{SampleAt(start, 0, kRate), SampleAt(start, kDit, kRate)}));
+  ASSERT_EQ(rig.heard.spans().size(), 2u);
+  ExpectHeardAt(rig.heard.spans()[1], start, SampleAt(start, kDit, kRate));
 }
 
 TEST(ToneSchedulerTest, WaitsEndOnTimeAndSleepRatherThanSpin) {
@@ -354,7 +381,8 @@ TEST(ToneSchedulerTest, ADeviceThatStopsNeverHangsTheProgram) {
   speaker.Tone(700, 18.2);
   speaker.Tone(700, 18.2);
   // After the stall time the Clock stands in for the position.
-  const double expected = 0.5 + 0.012 + 1.0 - 0.030;
+  const double expected =
+      0.5 + 0.012 + static_cast<double>(ToneSynth::LeadSamples(kRate)) / kRate + 1.0 - 0.030;
   EXPECT_NEAR(clock.Now() - start, expected, 0.002);
   // Far more tones than the queue holds; the full queue must not block.
   for (std::size_t i = 0; i < 2 * ToneQueue::kCapacity; ++i) {
@@ -376,10 +404,11 @@ TEST(ToneSchedulerTest, RefusesOnlyWhatTheToneServiceForbids) {
     double ticks;
     bool valid;
   } cases[] = {
-      {0, 1, true},        {37, 1, true},      {36.6, 1, true},      {32767, 1, true},   {32767.4, 1, true},
-      {700, 0, true},      {700, 1e-6, true},  {700, 65535.99, true}, {0, 65535.99, true}, {1, 1, false},
-      {36, 1, false},      {36.5, 1, false},   {-1, 1, false},       {32767.5, 1, false}, {32768, 1, false},
-      {700, -0.001, false}, {700, 65536, false}, {0, -1, false},
+      {0, 1, true},        {37, 1, true},       {36.6, 1, true},   {32767, 1, true},
+      {32767.4, 1, true},  {700, 0, true},      {700, 1e-6, true}, {700, 65535.99, true},
+      {0, 65535.99, true}, {1, 1, false},       {36, 1, false},    {36.5, 1, false},
+      {-1, 1, false},      {32767.5, 1, false}, {32768, 1, false}, {700, -0.001, false},
+      {700, 65536, false}, {0, -1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.hz << " Hz, " << c.ticks << " ticks");

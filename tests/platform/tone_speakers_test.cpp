@@ -1,5 +1,3 @@
-#include "platform/audio/speakers.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,13 +5,17 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/audio/speakers.h"
+#include "platform/audio/tone_synth.h"
 #include "platform/sim/sim_pc.h"
 
 namespace tonelark {
 namespace {
 
 constexpr double kLead = 0.030;
-constexpr double kStartLead = 0.012;
+// The scheduler's start lead, and half an edge for the rising edge to begin
+// before the keyed start.
+constexpr double kStartLead = 0.012 + ToneSynth::kEdgeSeconds / 2;
 // A wait ends within a slice of its time, give or take a sample.
 constexpr double kWaitTolerance = 0.0015;
 

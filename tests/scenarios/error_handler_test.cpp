@@ -18,10 +18,8 @@ class ErrorHandlerTest : public ProgramTest {
   // run is stopped one second into the message, with the message on view.
   void FailWith(int code) {
     program->modes[1] = [this, code](Program& p) {
-      int fg = 14;
-      int bg = 4;
-      WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
-      p.console.Color(14, 1);
+      WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
+      p.console.Color(kYellowOnBlue);
       failed_at = clock.Now();
       LookAt(failed_at + 1.0);
       throw BasicError(code);
@@ -80,10 +78,11 @@ TEST_F(ErrorHandlerTest, AfterTheMessageTheMenuComesBackWithNoWindowLeft) {
   int runs = 0;
   program->modes[1] = [&](Program& p) {
     ++runs;
-    int fg = 14;
-    int bg = 4;
-    WindowGuard title(p.windows, 1, 1, 3, 80, WindowKit::ColorAttr(fg, bg), 3, 0, 1);
-    WindowGuard prompt(p.windows, 12, 20, 3, 40, WindowKit::ColorAttr(fg, bg), 4, 1, 1);
+    WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
+    WindowGuard prompt(
+        p.windows,
+        WindowSpec{
+            .row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom});
     p.files.OpenOutput(1, "work.txt");
     p.files.PrintLine(1, "kept");
     throw BasicError(kDiskFull);
@@ -144,6 +143,20 @@ TEST_F(ErrorHandlerTest, SuccessfulRenameAfterAFailedOneIsNotTaken) {
   keys.Answer(kEnter);
   EXPECT_FALSE(RunMenu());
   EXPECT_TRUE(FileExists("fresh.txt"));
+}
+
+// The generators' names: blanks around dropped, only blanks naming nothing,
+// letters beyond ASCII written in UTF-8.
+TEST_F(ErrorHandlerTest, RenameTrimsTheNameAndWritesItInUtf8) {
+  program->modes[1] = [&](Program& p) {
+    p.files.OpenOutput(1, "work.txt");
+    p.files.Close(1);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", " \t "), RenameResult::kNoName);
+    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "  caf\x82.txt "), RenameResult::kRenamed);
+  };
+  keys.Answer(kEnter);
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"DEFAULT.VAL", "TONELARK.SCR", "caf\xC3\xA9.txt"}));
 }
 
 TEST_F(ErrorHandlerTest, OtherRenameFailuresEndTheMode) {

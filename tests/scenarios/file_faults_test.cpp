@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "app/modes.h"
-#include "tests/support/heard_signs.h"
+#include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {

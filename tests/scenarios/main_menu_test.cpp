@@ -27,9 +27,9 @@ class MainMenuTest : public ProgramTest {
 
 TEST_F(MainMenuTest, ShowsTheNineItemsOnBlue) {
   EXPECT_FALSE(RunMenu());
-  const std::string expected[] = {"Keyboard Mode",  "Default Parameters", "Tutor Mode",
-                                  "Create text file", "Send text file",   "Random Callsigns",
-                                  "Random Words",   "Random Characters",  "EXIT"};
+  const std::string expected[] = {"Keyboard Mode",    "Default Parameters", "Tutor Mode",
+                                  "Create text file", "Send text file",     "Random Callsigns",
+                                  "Random Words",     "Random Characters",  "EXIT"};
   std::string all;
   for (int row = 1; row <= 25; ++row) {
     all += Row(row) + "\n";
@@ -69,7 +69,7 @@ TEST_F(MainMenuTest, EscGivesTheTickAndTheSameListWithoutSweepingUp) {
 TEST_F(MainMenuTest, ReturningFromAModeSweepsUpClearsAndClosesFiles) {
   program->modes[1] = [](Program& p) {
     p.files.OpenOutput(3, "left.txt");
-    p.console.Color(15, 4);
+    p.console.Color(Colours{Colour::kWhite, Colour::kRed});
     p.console.Cls();
   };
   keys.Answer(kEnter);
@@ -94,10 +94,10 @@ TEST_F(MainMenuTest, ExitKeysSevenAndThreeAndEnds) {
   const float dit = 20.55f / 20 * 0.91f;
   const float gap = dit * 1.0f * 3.0f * 1.0f;
   const std::vector<std::pair<int, float>> expected = {
-      {800, dit * 3}, {0, dit}, {800, dit * 3}, {0, dit}, {800, dit}, {0, dit}, {800, dit}, {0, dit},
-      {800, dit},     {0, dit}, {0, gap},                                                          //
-      {800, dit},     {0, dit}, {800, dit},     {0, dit}, {800, dit}, {0, dit}, {800, dit * 3}, {0, dit},
-      {800, dit * 3}, {0, dit}, {0, gap}};
+      {800, dit * 3}, {0, dit}, {800, dit * 3}, {0, dit}, {800, dit}, {0, dit},
+      {800, dit},     {0, dit}, {800, dit},     {0, dit}, {0, gap},  //
+      {800, dit},     {0, dit}, {800, dit},     {0, dit}, {800, dit}, {0, dit},
+      {800, dit * 3}, {0, dit}, {800, dit * 3}, {0, dit}, {0, gap}};
   const std::size_t first = t.size() - expected.size();
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(t[first + i].hz, expected[i].first) << i;

@@ -138,14 +138,57 @@ TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
   }
 }
 
-TEST_F(StartUpTest, GarbledNumberStopsStartUpNamingFileAndItem) {
-  WriteFile("DEFAULT.VAL", "800,fast,1,10,400,1200,10,30,\"Off\",0\r\n");
-  try {
-    RunStartUp();
-    FAIL() << "no error";
-  } catch (const SettingsFileError& e) {
-    EXPECT_STREQ(e.what(), "DEFAULT.VAL: item 2 (speedWpm) is not a number: \"fast\"");
+TEST_F(StartUpTest, GarbledOrUnkeyableItemStopsStartUpNamingFileItemAndRange) {
+  const std::string kPitch = " (it must be a pitch of 37 to 32767 Hz, or 0 for silence)";
+  const std::string kSpeed = " (it must be a speed of .001 wpm or more)";
+  struct Case {
+    const char* contents;
+    std::string message;
+  } cases[] = {
+      {"800,fast,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 2 (speedWpm) is not a number: \"fast\""},
+      {"800,0,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 2 (speedWpm) cannot be keyed: \"0\"" + kSpeed},
+      {"800,,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 2 (speedWpm) cannot be keyed: \"\"" + kSpeed},
+      {"800,-20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 2 (speedWpm) cannot be keyed: \"-20\"" + kSpeed},
+      {"800,.0001,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 2 (speedWpm) cannot be keyed: \".0001\"" + kSpeed},
+      {"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\"" + kPitch},
+      {"36.5,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"36.5\"" + kPitch},
+      {"-800,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"-800\"" + kPitch},
+      {"40000,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"40000\"" + kPitch},
+      // The mark of a second encoding inside the file is no mark to skip.
+      {"\xEF\xBB\xBF\xEF\xBB\xBF"
+       "800,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 1 (toneHz) is not a number: \"\xEF\xBB\xBF"
+       "800\""},
+  };
+  for (const Case& c : cases) {
+    WriteFile("DEFAULT.VAL", c.contents);
+    program = std::make_unique<Program>(*pc);
+    try {
+      RunStartUp();
+      ADD_FAILURE() << c.contents << ": no error";
+    } catch (const SettingsFileError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
   }
+}
+
+TEST_F(StartUpTest, ByteOrderMarkTabsAndBlanksAroundItemsAreSkipped) {
+  WriteFile("DEFAULT.VAL", "\xEF\xBB\xBF\t700 ,\t25\t, 1,10,400,1200,10,30,\t\"ON\"\t,\t1\t\r\n");
+  RunStartUp();
+  const Settings& s = program->settings;
+  EXPECT_EQ(s.toneHz, 700);
+  EXPECT_EQ(s.speedWpm, 25);
+  EXPECT_EQ(s.writeRandomText, "ON");
+  EXPECT_EQ(s.writeRandom, 1);
 }
 
 TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
@@ -166,10 +209,11 @@ TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
   EXPECT_EQ(program->keying().spacingFactor, 1.2f);
 }
 
+// Outside the dialog's ranges but keyable: used as they stand.
 TEST_F(StartUpTest, OddValuesAreUsedUnchanged) {
-  WriteFile("DEFAULT.VAL", "20,3,1,10,400,1200,10,30,\"Off\",0\r\n");
+  WriteFile("DEFAULT.VAL", "0,3,1,10,400,1200,10,30,\"Off\",0\r\n");
   RunStartUp();
-  EXPECT_EQ(program->settings.toneHz, 20);
+  EXPECT_EQ(program->settings.toneHz, 0);
   EXPECT_EQ(program->keying().ditTicks, 20.55f / 3 * 0.7f);
 }
 

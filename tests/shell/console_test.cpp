@@ -17,7 +17,7 @@ using key::kLeft;
 class ConsoleTest : public SimPcTest {};
 
 TEST_F(ConsoleTest, PrintWrapsAndScrollsOnlyInsideThePrintRegion) {
-  console.Color(14, 1);
+  console.Color(kYellowOnBlue);
   console.Locate(1, 1);
   console.Print("title");
   console.ViewPrint(4, 6);
@@ -48,7 +48,7 @@ TEST_F(ConsoleTest, FullLineThenLineEndGivesNoEmptyLine) {
 TEST_F(ConsoleTest, ClsBlanksTheRegionInTheBackgroundColour) {
   console.Print("keep");
   console.ViewPrint(3, 5);
-  console.Color(15, 4);
+  console.Color(Colours{Colour::kWhite, Colour::kRed});
   console.Print("gone");
   console.Cls();
   EXPECT_EQ(Row(1), "keep");
@@ -60,12 +60,14 @@ TEST_F(ConsoleTest, ClsBlanksTheRegionInTheBackgroundColour) {
 }
 
 TEST_F(ConsoleTest, ColoursAndBlink) {
-  console.Color(25, 0);
+  console.Color(Colours{Colour::kLightBlue, Colour::kBlack, true});
   EXPECT_EQ(console.attr(), 0x89);
-  console.Color(14, 4);
+  console.Color(kYellowOnRed);
   EXPECT_EQ(console.attr(), 0x4E);
-  EXPECT_THROW(console.Color(32, 0), BasicError);
-  EXPECT_THROW(console.Color(1, 8), BasicError);
+  console.Color(Colours{Colour::kDarkGrey, Colour::kBlack});
+  EXPECT_EQ(console.attr(), 0x08) << "the console keeps dark grey";
+  EXPECT_THROW(console.Color(Colours{Colour::kBlue, Colour::kDarkGrey}), BasicError);
+  EXPECT_EQ(console.attr(), 0x08) << "a refused background changes nothing";
   EXPECT_THROW(console.Locate(26, 1), BasicError);
 }
 

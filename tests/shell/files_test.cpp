@@ -45,11 +45,60 @@ TEST_F(FileTableTest, WholeLinesAcceptCrLfLfAndAnUnendedLastLine) {
   EXPECT_THROW(files().LineInput(2), BasicError);
 }
 
+// A file with no line end (a binary, say) comes as lines of at most
+// kLongestLine bytes, so no file can fill the memory; nothing is lost.
+TEST_F(FileTableTest, LongLinesAndItemsComeInBoundedPieces) {
+  const std::string endless(2 * kLongestLine + 5, 'x');
+  WriteFile("binary.dat", endless + "\r\nnext");
+  files().OpenInput(1, "binary.dat");
+  std::vector<std::size_t> sizes;
+  std::string joined;
+  while (!files().Eof(1)) {
+    const std::string line = files().LineInput(1);
+    sizes.push_back(line.size());
+    joined += line + "|";
+  }
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{kLongestLine, kLongestLine, 5, 4}));
+  EXPECT_EQ(joined, endless.substr(0, kLongestLine) + "|" + endless.substr(0, kLongestLine) + "|xxxxx|next|");
+  files().Close(1);
+
+  // An item is cut at the bound, and the next item is still the next one.
+  WriteFile("items.txt",
+            std::string(kLongestLine + 3, '7') + ",\"" + std::string(kLongestLine + 1, 'q') + "\",8");
+  files().OpenInput(2, "items.txt");
+  EXPECT_EQ(files().InputItem(2), std::string(kLongestLine, '7'));
+  EXPECT_EQ(files().InputItem(2), std::string(kLongestLine, 'q'));
+  EXPECT_EQ(files().InputItem(2), "8");
+}
+
+TEST_F(FileTableTest, AByteOrderMarkOnlyAtTheStartIsSkipped) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"\xEF\xBB\xBFone\r\n\xEF\xBB\xBFtwo", {"one", "\xEF\xBB\xBFtwo"}},
+      {"\xEF\xBB\xBF", {}},
+      {"\xEF\xBBx", {"\xEF\xBBx"}},
+      {"\xEFz", {"\xEFz"}},
+      {"\xEF", {"\xEF"}},
+  };
+  for (const auto& c : cases) {
+    WriteFile("marked.txt", c.bytes);
+    files().OpenInput(1, "marked.txt");
+    std::vector<std::string> lines;
+    while (!files().Eof(1)) {
+      lines.push_back(files().LineInput(1));
+    }
+    files().Close(1);
+    EXPECT_EQ(lines, c.lines) << c.bytes;
+  }
+}
+
 TEST_F(FileTableTest, WritingLinesAndItems) {
   files().OpenOutput(1, "out.txt");
   files().PrintLine(1, "ABCDE FGHIJ ");
   files().PrintLine(1, "");
-  files().WriteItems(1, {800.0f, 0.5f, std::string("ON"), -2.0f});
+  files().PrintLine(1, ItemsLine({800.0f, 0.5f, std::string("ON"), -2.0f}));
   files().CloseAll();
   EXPECT_EQ(ReadFile("out.txt"), "ABCDE FGHIJ \r\n\r\n800,.5,\"ON\",-2\r\n");
 }

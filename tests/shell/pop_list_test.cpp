@@ -81,8 +81,7 @@ TEST(PopListStepTest, DecisionTable) {
   for (const Case& c : cases) {
     const PopListStep step = StepPopList(c.from, c.count, c.visible, c.key);
     const std::string where = std::string(c.key_name) + " from " + Describe(c.from) + " with " +
-                              std::to_string(c.count) + " items, " + std::to_string(c.visible) +
-                              " visible";
+                              std::to_string(c.count) + " items, " + std::to_string(c.visible) + " visible";
     EXPECT_EQ(step.state, c.to) << where << ": went to " << Describe(step.state) << ", wanted "
                                 << Describe(c.to);
     EXPECT_EQ(step.action, c.action) << where << ": " << ActionName(step.action) << ", wanted "
@@ -106,9 +105,12 @@ class PopListTest : public SimPcTest {
     }
   }
 
-  int Run(const std::string& script, int shadow = 0) {
+  // White items, a yellow-on-blue title.
+  static constexpr ListStyle kStyle{.items = kWhiteOnBlack, .title = kYellowOnBlue, .shadow = false};
+
+  int Run(const std::string& script) {
     keys.Answer(script);
-    const int taken = PopList(console, kit, "Pick a lesson", 5, 20, items, 15, 0, 14, 1, 0, shadow);
+    const int taken = PopList(console, "Pick a lesson", items, 5, kStyle);
     EXPECT_EQ(keys.pending(), 0u) << "the list stopped before reading every key";
     return taken;
   }
@@ -171,17 +173,17 @@ TEST_F(PopListTest, DrawsTheBox) {
   EXPECT_EQ(screen.At(kTop + 2, kLeft).attr, 0x0F);
 }
 
-TEST_F(PopListTest, ShadowTwoColumnsLeftAndArgumentReset) {
+TEST_F(PopListTest, ShadowTwoColumnsLeftOnlyWhenAsked) {
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) {
       screen.Set(r, c, Cell{static_cast<std::uint8_t>('a' + (r + c) % 26), 0x1F});
     }
   }
   const Screen before = screen;
-  int shadow = 1;
+  ListStyle shadowed = kStyle;
+  shadowed.shadow = true;
   keys.Answer(key::kEsc);
-  PopList(console, kit, "Pick a lesson", 5, 20, items, 15, 0, 14, 1, 0, shadow);
-  EXPECT_EQ(shadow, 0);
+  PopList(console, "Pick a lesson", items, 5, shadowed);
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) {
       const bool in_box = r >= kTop && r <= kTop + 8 && c >= kLeft && c <= kRight;
@@ -194,10 +196,9 @@ TEST_F(PopListTest, ShadowTwoColumnsLeftAndArgumentReset) {
     }
   }
 
-  // Reset, the next list casts none.
   screen = before;
   keys.Answer(key::kEsc);
-  PopList(console, kit, "Pick a lesson", 5, 20, items, 15, 0, 14, 1, 0, shadow);
+  PopList(console, "Pick a lesson", items, 5, kStyle);
   EXPECT_EQ(screen.At(kTop + 9, kLeft), before.At(kTop + 9, kLeft));
 }
 

@@ -37,13 +37,20 @@ std::string Differences(const Screen& want, const Screen& got) {
       const Cell& a = want.At(r, c);
       const Cell& b = got.At(r, c);
       if (!(a == b) && shown++ < 12) {
-        out += "(" + std::to_string(r) + "," + std::to_string(c) + ") want '" + GlyphText(a.glyph) +
-               "'/" + std::to_string(a.attr) + " got '" + GlyphText(b.glyph) + "'/" +
-               std::to_string(b.attr) + "\n";
+        out += "(" + std::to_string(r) + "," + std::to_string(c) + ") want '" + GlyphText(a.glyph) + "'/" +
+               std::to_string(a.attr) + " got '" + GlyphText(b.glyph) + "'/" + std::to_string(b.attr) + "\n";
       }
     }
   }
   return out;
+}
+
+// A window written as an attribute byte and 0/1 flags, as the tables below
+// give them.
+WindowSpec Spec(int row, int col, int height, int width, int attr, int border, int shadow, int explode) {
+  const Colours colours{static_cast<Colour>(attr & 15), static_cast<Colour>((attr >> 4) & 7),
+                        (attr & 0x80) != 0};
+  return WindowSpec{row, col, height, width, colours, border, shadow == 1, explode == 1};
 }
 
 class WindowKitTest : public SimPcTest {
@@ -54,29 +61,30 @@ class WindowKitTest : public SimPcTest {
   void FillPattern() {
     for (int r = 1; r <= Screen::kRows; ++r) {
       for (int c = 1; c <= Screen::kCols; ++c) {
-        screen.Set(r, c, Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
-                              static_cast<std::uint8_t>(1 + (r * 3 + c) % 120)});
+        screen.Set(r, c,
+                   Cell{static_cast<std::uint8_t>('A' + (r * 7 + c) % 26),
+                        static_cast<std::uint8_t>(1 + (r * 3 + c) % 120)});
       }
     }
   }
 };
 
-TEST(WindowKitColorTest, ColorAttr) {
+TEST(WindowKitColorTest, WindowAttr) {
+  using C = Colour;
   struct Case {
-    int fg, bg;
-    int want_fg, want_bg, want_attr;
+    Colours colours;
+    int want_attr;
   } cases[] = {
-      {15, 0, 15, 0, 0x0F},  {7, 1, 7, 1, 0x17},    {8, 1, 7, 1, 0x17},   {9, 4, 9, 4, 0x49},
-      {16, 0, 16, 0, 0x80},  {30, 1, 30, 1, 0x9E},  {31, 7, 31, 7, 0xFF}, {24, 0, 24, 0, 0x88},
-      {47, 9, 15, 1, 0x1F},  {40, 0, 7, 0, 0x07},   {-1, -1, 31, 7, 0xFF},
+      {{C::kWhite, C::kBlack}, 0x0F},           {{C::kLightGrey, C::kBlue}, 0x17},
+      {{C::kDarkGrey, C::kBlue}, 0x17},         {{C::kLightBlue, C::kRed}, 0x49},
+      {{C::kBlack, C::kBlack, true}, 0x80},     {{C::kYellow, C::kBlue, true}, 0x9E},
+      {{C::kWhite, C::kLightGrey, true}, 0xFF}, {{C::kDarkGrey, C::kBlack, true}, 0x88},
+      {{C::kWhite, C::kLightBlue}, 0x1F},
   };
   for (const Case& c : cases) {
-    int fg = c.fg;
-    int bg = c.bg;
-    const int attr = WindowKit::ColorAttr(fg, bg);
-    EXPECT_EQ(attr, c.want_attr) << "fg " << c.fg << " bg " << c.bg;
-    EXPECT_EQ(fg, c.want_fg) << "fg " << c.fg << " bg " << c.bg;
-    EXPECT_EQ(bg, c.want_bg) << "fg " << c.fg << " bg " << c.bg;
+    EXPECT_EQ(WindowAttr(c.colours), c.want_attr)
+        << "fg " << static_cast<int>(c.colours.fg) << " bg " << static_cast<int>(c.colours.bg)
+        << (c.colours.blink ? " blinking" : "");
   }
 }
 
@@ -89,7 +97,7 @@ TEST_F(WindowKitTest, EveryBorderStyle) {
   };
   for (const Case& c : cases) {
     Screen before = screen;
-    kit.MakeWindow(5, 10, 6, 20, 0x1F, c.border, 0, 0);
+    kit.MakeWindow(Spec(5, 10, 6, 20, 0x1F, c.border, 0, 0));
     std::string got;
     got += GlyphText(screen.At(5, 10).glyph) + GlyphText(screen.At(5, 15).glyph) +
            GlyphText(screen.At(5, 29).glyph) + GlyphText(screen.At(7, 10).glyph) +
@@ -114,7 +122,7 @@ TEST_F(WindowKitTest, EveryBorderStyle) {
 TEST_F(WindowKitTest, ShadowFallsOneColumnLeftAndOneRowBelow) {
   FillPattern();
   const Screen before = screen;
-  kit.MakeWindow(5, 10, 6, 20, 0x1F, 1, 1, 0);
+  kit.MakeWindow(Spec(5, 10, 6, 20, 0x1F, 1, 1, 0));
 
   Screen want = before;
   for (int r = 5; r <= 10; ++r) {
@@ -139,7 +147,7 @@ TEST_F(WindowKitTest, ClippedAtTheEdgesWithoutMoving) {
   FillPattern();
   const Screen before = screen;
   // Off the bottom right: the frame keeps its place, its far corners fall off.
-  kit.MakeWindow(23, 76, 5, 10, 0x2E, 2, 1, 1);
+  kit.MakeWindow(Spec(23, 76, 5, 10, 0x2E, 2, 1, 1));
   EXPECT_EQ(GlyphText(screen.At(23, 76).glyph), "╔");
   EXPECT_EQ(GlyphText(screen.At(23, 80).glyph), "═");
   EXPECT_EQ(GlyphText(screen.At(25, 76).glyph), "║");
@@ -150,7 +158,7 @@ TEST_F(WindowKitTest, ClippedAtTheEdgesWithoutMoving) {
   EXPECT_EQ(Span(screen, 24, 78, 80), " ab");
   EXPECT_EQ(screen.At(24, 1), before.At(24, 1)) << "wrapped";
   // Off the top left: the shadow column would be column 0.
-  kit.MakeWindow(-1, 1, 5, 10, 0x4F, 1, 1, 1);
+  kit.MakeWindow(Spec(-1, 1, 5, 10, 0x4F, 1, 1, 1));
   EXPECT_EQ(GlyphText(screen.At(1, 1).glyph), "│");
   EXPECT_EQ(GlyphText(screen.At(3, 1).glyph), "└");
   EXPECT_EQ(GlyphText(screen.At(3, 10).glyph), "┘");
@@ -183,7 +191,7 @@ class FrameClock : public Clock {
 TEST_F(WindowKitTest, ExplodeGrowsFromTheCentreToTheSameWindow) {
   FillPattern();
   const Screen before = screen;
-  kit.MakeWindow(4, 20, 11, 30, 0x3F, 2, 1, 0);
+  kit.MakeWindow(Spec(4, 20, 11, 30, 0x3F, 2, 1, 0));
   const Screen at_once = screen;
   EXPECT_EQ(clock.Now(), 0.0);
   kit.RemoveWindow();
@@ -191,7 +199,7 @@ TEST_F(WindowKitTest, ExplodeGrowsFromTheCentreToTheSameWindow) {
   FrameClock frame_clock(screen);
   Pc frame_pc{screen, keys, speaker, frame_clock, no_disk};
   WindowKit exploding(frame_pc);
-  exploding.MakeWindow(4, 20, 11, 30, 0x3F, 2, 1, 1);
+  exploding.MakeWindow(Spec(4, 20, 11, 30, 0x3F, 2, 1, 1));
   EXPECT_TRUE(screen == at_once) << Differences(at_once, screen);
   ASSERT_EQ(frame_clock.frames.size(), 3u);
   EXPECT_NEAR(frame_clock.Now(), 0.030, 1e-12);
@@ -235,13 +243,13 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
   struct Window {
     int row, col, height, width, attr, border, shadow, explode;
   } windows[] = {
-      {1, 1, 3, 80, 0x1F, 3, 0, 1},  {5, 10, 10, 40, 0x4E, 1, 1, 1}, {8, 30, 8, 30, 0x70, 2, 1, 1},
-      {12, 2, 14, 20, 0x9A, 4, 1, 0}, {3, 60, 22, 21, 0x2F, 0, 1, 1},  {10, 35, 3, 12, 0x07, 1, 1, 1},
+      {1, 1, 3, 80, 0x1F, 3, 0, 1},   {5, 10, 10, 40, 0x4E, 1, 1, 1}, {8, 30, 8, 30, 0x70, 2, 1, 1},
+      {12, 2, 14, 20, 0x9A, 4, 1, 0}, {3, 60, 22, 21, 0x2F, 0, 1, 1}, {10, 35, 3, 12, 0x07, 1, 1, 1},
   };
   std::vector<Screen> under;
   for (const Window& s : windows) {
     under.push_back(screen);
-    kit.MakeWindow(s.row, s.col, s.height, s.width, s.attr, s.border, s.shadow, s.explode);
+    kit.MakeWindow(Spec(s.row, s.col, s.height, s.width, s.attr, s.border, s.shadow, s.explode));
     kit.WindowPrint(1, "text on it");
   }
   EXPECT_EQ(kit.depth(), 6);
@@ -259,10 +267,10 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
 
 TEST_F(WindowKitTest, UnwindToLeavesTheGivenDepth) {
   FillPattern();
-  kit.MakeWindow(2, 2, 5, 20, 0x1F, 1, 1, 0);
+  kit.MakeWindow(Spec(2, 2, 5, 20, 0x1F, 1, 1, 0));
   const Screen one_open = screen;
   for (int i = 0; i < 3; ++i) {
-    kit.MakeWindow(4 + i, 6 + 3 * i, 6, 20, 0x2F + i, 2, 1, 0);
+    kit.MakeWindow(Spec(4 + i, 6 + 3 * i, 6, 20, 0x2F + i, 2, 1, 0));
   }
   kit.UnwindTo(9);
   EXPECT_EQ(kit.depth(), 4);
@@ -284,10 +292,10 @@ void ExpectFatal(const std::function<void()>& action, const std::string& message
 
 TEST_F(WindowKitTest, ThirtyWindowsAtMost) {
   for (int i = 0; i < WindowKit::kMaxWindows; ++i) {
-    kit.MakeWindow(1 + i % 20, 1 + i, 4, 10, 0x1F, 1, 1, 0);
+    kit.MakeWindow(Spec(1 + i % 20, 1 + i, 4, 10, 0x1F, 1, 1, 0));
   }
   const Screen full = screen;
-  ExpectFatal([&] { kit.MakeWindow(2, 2, 4, 10, 0x4F, 2, 1, 1); }, "Too many windows.");
+  ExpectFatal([&] { kit.MakeWindow(Spec(2, 2, 4, 10, 0x4F, 2, 1, 1)); }, "Too many windows.");
   EXPECT_EQ(kit.depth(), 30);
   EXPECT_TRUE(screen == full) << Differences(full, screen);
   EXPECT_EQ(clock.Now(), 0.0);
@@ -297,7 +305,7 @@ TEST_F(WindowKitTest, NothingOpen) {
   ExpectFatal([&] { kit.RemoveWindow(); }, "No window to remove.");
   ExpectFatal([&] { kit.WindowPrint(1, "x"); }, "No window open.");
   ExpectFatal([&] { kit.WindowPrintAt(1, 1, "x"); }, "No window open.");
-  kit.MakeWindow(2, 2, 3, 10, 0x1F, 1, 0, 0);
+  kit.MakeWindow(Spec(2, 2, 3, 10, 0x1F, 1, 0, 0));
   kit.RemoveWindow();
   ExpectFatal([&] { kit.RemoveWindow(); }, "No window to remove.");
 }
@@ -306,15 +314,14 @@ TEST(WindowKitCentringTest, HalvesRoundToEven) {
   struct Case {
     int col, width, length, start;
   } cases[] = {
-      {1, 80, 75, 4},   // 3.5 up to 4
-      {2, 80, 75, 4},   // 4.5 down to 4
-      {30, 20, 18, 31}, // exact
-      {30, 21, 18, 32}, // 31.5 up
-      {30, 21, 16, 32}, // 32.5 down
-      {30, 21, 17, 32}, // exact
-      {1, 80, 0, 41},
-      {1, 10, 30, -9},  // wider than the window: starts left of it
-      {1, 9, 30, -10},  // -10.5 to -10
+      {1, 80, 75, 4},                     // 3.5 up to 4
+      {2, 80, 75, 4},                     // 4.5 down to 4
+      {30, 20, 18, 31},                   // exact
+      {30, 21, 18, 32},                   // 31.5 up
+      {30, 21, 16, 32},                   // 32.5 down
+      {30, 21, 17, 32},                   // exact
+      {1, 80, 0, 41},   {1, 10, 30, -9},  // wider than the window: starts left of it
+      {1, 9, 30, -10},                    // -10.5 to -10
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CentredStartCol(c.col, c.width, c.length), c.start)
@@ -323,13 +330,13 @@ TEST(WindowKitCentringTest, HalvesRoundToEven) {
 }
 
 TEST_F(WindowKitTest, WindowPrintCentresInTheTopWindowsColours) {
-  kit.MakeWindow(1, 1, 5, 80, 0x1E, 3, 0, 0);
+  kit.MakeWindow(Spec(1, 1, 5, 80, 0x1E, 3, 0, 0));
   const std::string line(75, 'x');
   kit.WindowPrint(1, line);
   EXPECT_EQ(Row(2), "║  " + line + " ║");
   EXPECT_EQ(screen.At(2, 4).attr, 0x1E);
 
-  kit.MakeWindow(10, 30, 5, 20, 0x4F, 1, 0, 0);
+  kit.MakeWindow(Spec(10, 30, 5, 20, 0x4F, 1, 0, 0));
   kit.WindowPrint(2, "eighteen  letters.");
   EXPECT_EQ(Span(screen, 12, 30, 49), "│eighteen  letters.│");
   EXPECT_EQ(screen.At(12, 31).attr, 0x4F);
@@ -345,9 +352,9 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
   FillPattern();
   const Screen before = screen;
   try {
-    WindowGuard outer(kit, 3, 3, 10, 40, 0x1F, 1, 1, 1);
-    WindowGuard inner(kit, 5, 5, 5, 20, 0x2F, 2, 1, 1);
-    kit.MakeWindow(6, 6, 3, 10, 0x3F, 1, 1, 0);  // unguarded, above both
+    WindowGuard outer(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 1));
+    WindowGuard inner(kit, Spec(5, 5, 5, 20, 0x2F, 2, 1, 1));
+    kit.MakeWindow(Spec(6, 6, 3, 10, 0x3F, 1, 1, 0));  // unguarded, above both
     throw std::runtime_error("mode failed");
   } catch (const std::runtime_error&) {
   }
@@ -355,20 +362,20 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
   EXPECT_TRUE(screen == before) << Differences(before, screen);
 
   {
-    WindowGuard guard(kit, 3, 3, 10, 40, 0x1F, 1, 1, 0);
+    WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
     EXPECT_TRUE(guard.open());
     guard.Remove();
     EXPECT_FALSE(guard.open());
     guard.Remove();  // a second time does nothing
-    kit.MakeWindow(4, 4, 4, 10, 0x4F, 1, 0, 0);
+    kit.MakeWindow(Spec(4, 4, 4, 10, 0x4F, 1, 0, 0));
   }
   EXPECT_EQ(kit.depth(), 1) << "the guard removed a window that was not its own";
   kit.UnwindTo(0);
 
   {
-    WindowGuard guard(kit, 3, 3, 10, 40, 0x1F, 1, 1, 0);
-    kit.UnwindTo(0);  // the menu loop recovering from an error
-    kit.MakeWindow(2, 2, 4, 10, 0x4F, 1, 0, 0);  // a new window at the same level
+    WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
+    kit.UnwindTo(0);                                   // the menu loop recovering from an error
+    kit.MakeWindow(Spec(2, 2, 4, 10, 0x4F, 1, 0, 0));  // a new window at the same level
     EXPECT_FALSE(guard.open());
   }
   EXPECT_EQ(kit.depth(), 1);
@@ -377,8 +384,8 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
 }
 
 TEST_F(WindowKitTest, GuardRemoveAssertsItIsOnTop) {
-  WindowGuard guard(kit, 3, 3, 10, 40, 0x1F, 1, 1, 0);
-  kit.MakeWindow(4, 4, 4, 10, 0x4F, 1, 0, 0);
+  WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
+  kit.MakeWindow(Spec(4, 4, 4, 10, 0x4F, 1, 0, 0));
   EXPECT_DEBUG_DEATH(guard.Remove(), "not the top window");
 }
 

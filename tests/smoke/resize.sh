@@ -3,7 +3,8 @@
 # notice asking for a larger one, and no picture, until it is enlarged; then
 # the picture exactly as it was (title bar, colours, everything echoed so
 # far, nothing lost), the sending going on, and the program ending in good
-# order through its menu.
+# order through its menu, with keys pressed while the notice is up held
+# until the picture is back.
 #
 #   resize.sh BINARY DATA
 set -euo pipefail
@@ -36,7 +37,14 @@ wait_for_sent_beyond "${#grown}"
 
 keys x
 wait_for "Tonelark 3.01 - MAIN MENU"
+# Keys pressed while the notice is up wait for the picture: End and Enter
+# end the program only once the terminal is large enough again.
+tm resize-window -t "$session" -x 60 -y 20
+wait_for "Please enlarge it."
 keys End Enter
+sleep 4  # more than EXIT needs to key 7 3 and end, had the keys acted
+[ ! -e "$run/ended.txt" ] || fail "keys acted on the hidden menu while the terminal was too small"
+tm resize-window -t "$session" -x 100 -y 30
 wait_for_exit
 [ "$status" = 0 ] || fail "exit status $status"
 check_terminal_given_back

@@ -18,7 +18,7 @@ readonly text="PARIS CQ 73"
 source "$(dirname "$0")/private_sound_server.sh"
 missing=$(sound_server_missing)
 if [ -n "$missing" ]; then
-  echo "SKIPPED: the real sound path test needs the Debian packages:$missing (make setup installs them)"
+  echo "SKIPPED: the real sound path test needs the Debian packages:$missing (make test installs them)"
   exit 77
 fi
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/keyer.h"
 #include "engine/settings.h"
 #include "engine/timing.h"
+#include "harness/half_level.h"
 #include "platform/audio/offline_clock.h"
 #include "platform/audio/tone_scheduler.h"
 #include "platform/audio/tone_stream.h"
@@ -20,12 +22,12 @@ namespace {
 constexpr int kRate = 44100;
 constexpr std::string_view kText = "PARIS CQ 73";
 
-const double kDit = DitTicksForSpeed(20) / Speaker::kTicksPerSecond;
+double DitSeconds(float wpm) { return DitTicksForSpeed(wpm) / Speaker::kTicksPerSecond; }
 
 // `text` keyed at 20 wpm through the Keyer and the real scheduler and
 // synthesiser, rendered offline as a device would play it, after a lead-in
 // that is no whole number of anything.
-std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz) {
+std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz, float wpm = 20) {
   ToneStream stream(rate_hz);
   std::vector<float> samples;
   OfflineClock clock(stream, {256, 93}, [&samples](std::int64_t, const float* data, std::size_t count) {
@@ -35,6 +37,7 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
   const CodeTables tables;
   Settings settings;
   settings.toneHz = tone_hz;
+  settings.speedWpm = wpm;
   Keyer keyer(speaker, tables, [](std::string_view) {});
   speaker.Tone(0, 1.37);
   std::string keyChar;
@@ -43,9 +46,10 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
   return samples;
 }
 
-SoundReport Check(const std::vector<float>& samples, std::string_view keyed_text, int rate_hz = kRate) {
-  return CompareWithKeyed(FindTones(samples, rate_hz, 800), KeyedElements(keyed_text, CodeTables(), kDit),
-                          SynthEdgeSeconds(rate_hz), 800);
+SoundReport Check(const std::vector<float>& samples, std::string_view keyed_text, int rate_hz = kRate,
+                  float wpm = 20) {
+  return CompareWithKeyed(FindTones(samples, rate_hz, 800),
+                          KeyedElements(keyed_text, CodeTables(), DitSeconds(wpm)), 0, 800);
 }
 
 std::string Faults(const SoundReport& report) {
@@ -65,17 +69,43 @@ std::pair<std::size_t, std::size_t> SilenceAfter(const std::vector<float>& sampl
 }
 
 TEST(RecordingAnalysisTest, ReadsTheKeyingBackToASample) {
+  double worst_samples = 0;
   for (int rate_hz : {44100, 48000, 22050}) {
-    SCOPED_TRACE(rate_hz);
-    const SoundReport report = Check(RenderKeyed(kText, 800, rate_hz), kText, rate_hz);
-    EXPECT_TRUE(report.ok()) << Faults(report);
-    EXPECT_EQ(report.tones_heard, 32);
-    // Each edge is scheduled within half a sample of exact.
-    EXPECT_LE(report.worst_tone_error_s, 1.0 / rate_hz);
-    EXPECT_LE(report.worst_silence_error_s, 1.0 / rate_hz);
-    EXPECT_LE(std::abs(report.total_error_s), 1.0 / rate_hz);
-    EXPECT_NEAR(report.lowest_hz, 800, 0.5);
-    EXPECT_NEAR(report.highest_hz, 800, 0.5);
+    for (float wpm : {5.0f, 20.0f, 60.0f, 99.0f}) {
+      SCOPED_TRACE(testing::Message() << rate_hz << " Hz, " << wpm << " wpm");
+      const SoundReport report = Check(RenderKeyed(kText, 800, rate_hz, wpm), kText, rate_hz, wpm);
+      worst_samples = std::max(
+          {worst_samples, report.worst_tone_error_s * rate_hz, report.worst_silence_error_s * rate_hz});
+      EXPECT_TRUE(report.ok()) << Faults(report);
+      EXPECT_EQ(report.tones_heard, 32);
+      // Each edge is keyed within half a sample of exact, so a length within
+      // one; reading the level back adds a little.
+      const double bound = 1.1 / rate_hz;
+      EXPECT_LE(report.worst_tone_error_s, bound);
+      EXPECT_LE(report.worst_silence_error_s, bound);
+      EXPECT_LE(std::abs(report.total_error_s), bound);
+      EXPECT_NEAR(report.lowest_hz, 800, 0.5);
+      EXPECT_NEAR(report.highest_hz, 800, 0.5);
+    }
+  }
+  std::printf("[ measured ] largest length error read back: %.3f samples\n", worst_samples);
+}
+
+TEST(RecordingAnalysisTest, EdgesAreReadWhereTheSynthesiserPutThem) {
+  // The synthesiser's own half-level points, read with its own wave, are the
+  // truth the recording's analysis must find without knowing the wave.
+  for (int rate_hz : {44100, 48000}) {
+    for (float wpm : {20.0f, 99.0f}) {
+      SCOPED_TRACE(testing::Message() << rate_hz << " Hz, " << wpm << " wpm");
+      const std::vector<float> samples = RenderKeyed(kText, 800, rate_hz, wpm);
+      const HeardSound truth = HalfLevelPoints(samples, rate_hz, 800);
+      const std::vector<HeardTone> found = FindTones(samples, rate_hz, 800);
+      ASSERT_EQ(found.size(), truth.spans.size());
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_NEAR(found[i].rise_s * rate_hz, truth.spans[i].rise, 0.05) << "tone " << i;
+        EXPECT_NEAR(found[i].fall_s * rate_hz, truth.spans[i].fall, 0.05) << "tone " << i;
+      }
+    }
   }
 }
 

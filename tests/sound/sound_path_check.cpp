@@ -5,9 +5,12 @@
 //   sound_path_check RECORDING RATE_HZ TONE_HZ SPEED_WPM TEXT
 //
 // RECORDING is raw mono float32 samples in the machine's byte order at
-// RATE_HZ, which must also be the rate the device ran at (the synthesiser's
-// edge is a whole number of its samples). Exit status 0 when everything is
-// within 0.2 ms and 2 Hz, 1 when not, 64 for bad arguments or input.
+// RATE_HZ, which must also be the rate the device ran at. Lengths are taken
+// between half-level crossings, where a tone is heard for its keyed length.
+// Exit status 0 when every length is within 1.1 samples (each edge is keyed
+// on the nearest sample, so a length may be 1 off, and reading the level
+// back adds a little) and every pitch within 2 Hz, 1 when not, 64 for bad
+// arguments or input.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,11 +18,13 @@
 
 #include "engine/code_table.h"
 #include "engine/timing.h"
-#include "platform/pc.h"
 #include "harness/recording_analysis.h"
+#include "platform/pc.h"
 
 namespace tonelark {
 namespace {
+
+constexpr double kLengthToleranceSamples = 1.1;
 
 int Run(int argc, char** argv) {
   if (argc != 6) {
@@ -38,19 +43,22 @@ int Run(int argc, char** argv) {
   CodeTables tables;
   const double dit_s = DitTicksForSpeed(speed_wpm) / Speaker::kTicksPerSecond;
   const std::vector<KeyedElement> keyed = KeyedElements(argv[5], tables, dit_s);
-  const double edge_s = SynthEdgeSeconds(rate_hz);
 
   const std::vector<HeardTone> heard = FindTones(samples, rate_hz, tone_hz);
-  const SoundReport report = CompareWithKeyed(heard, keyed, edge_s, tone_hz);
+  SoundTolerance tolerance;
+  tolerance.length_s = kLengthToleranceSamples / rate_hz;
+  const SoundReport report = CompareWithKeyed(heard, keyed, 0, tone_hz, tolerance);
 
   std::printf("recording: %.2f s at %d Hz; keyed \"%s\" at %g wpm, dit %.4f ms, %g Hz\n",
               static_cast<double>(samples.size()) / rate_hz, rate_hz, argv[5], static_cast<double>(speed_wpm),
               dit_s * 1000, tone_hz);
   std::printf("heard %d tones (keyed %zu) at %.2f to %.2f Hz\n", report.tones_heard, keyed.size(),
               report.lowest_hz, report.highest_hz);
-  std::printf("largest error: tone %.4f ms, silence %.4f ms; first edge to last %.4f ms (limit 0.2 ms)\n",
-              report.worst_tone_error_s * 1000, report.worst_silence_error_s * 1000,
-              report.total_error_s * 1000);
+  std::printf(
+      "largest error: tone %.4f ms, silence %.4f ms; first edge to last %.4f ms (limit %.4f ms, %.1f "
+      "samples)\n",
+      report.worst_tone_error_s * 1000, report.worst_silence_error_s * 1000, report.total_error_s * 1000,
+      tolerance.length_s * 1000, kLengthToleranceSamples);
   for (const std::string& fault : report.faults) {
     std::printf("FAULT: %s\n", fault.c_str());
   }

@@ -139,6 +139,9 @@ void GeneratorTest::Watch() {
       keys.TypeAt(pressed_s + 3, *name + kEnter);
       clock.At(pressed_s + 2.9, [this] { prompt_view = screen; });
     }
+    if (second_name) {
+      keys.TypeAt(pressed_s + 10, *second_name + kEnter);
+    }
     return;
   }
   clock.At(clock.Now() + 0.005, [this] { Watch(); });
@@ -188,27 +191,30 @@ void GeneratorTest::ExpectNamingAtTheEnd(const std::string& working, const std::
                                          const std::function<void()>& check_after) {
   struct Case {
     std::string name;
-    std::string message;  // seen after the rename, or ""
-    std::string kept_as;  // where the recording ends up
+    std::optional<std::string> second_name;  // the answer when asked again
+    std::string message;                     // seen after the rename, or ""
+    std::string kept_as;                     // where the recording ends up
     bool mode_goes_on;
   };
   const Case cases[] = {
-      {"", "", working, true},
-      {mine, "", mine, true},
-      {taken, "FILE ALREADY EXISTS", working, true},
-      {"a*b", "ERROR  64 HAS OCCURED", working, false},
+      {"", std::nullopt, "", working, true},
+      {mine, std::nullopt, "", mine, true},
+      {taken, "", "FILE ALREADY EXISTS", working, true},
+      {taken, mine, "FILE ALREADY EXISTS", mine, true},
+      {"a*b", std::nullopt, "ERROR  64 HAS OCCURED", working, false},
   };
   std::string taken_on_disk = taken;
   for (char& ch : taken_on_disk) {
     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   }
   for (const Case& c : cases) {
-    SCOPED_TRACE("name \"" + c.name + "\"");
+    SCOPED_TRACE("name \"" + c.name + "\" then \"" + c.second_name.value_or("-") + "\"");
     ClearFolderButRecordingSettings();
     WriteFile(taken_on_disk, "mine\r\n");
     RestartProgram();
     stop_when = stop;
     name = c.name;
+    second_name = c.second_name;
     start();
     if (!c.message.empty()) {
       WatchFor(c.message);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shell/random.h"
-#include "tests/support/heard_signs.h"
+#include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {
@@ -66,7 +66,8 @@ class GeneratorTest : public ProgramTest {
 
   // Watches the screen every 5 ms of virtual time from the start of the mode
   // and presses the stop key once it is sending and `stop_when` holds; the
-  // name (and Enter) follows 3 seconds later, or at once when typed ahead.
+  // name (and Enter) follows 3 seconds later, or at once when typed ahead,
+  // and `second_name` (and Enter), when set, 10 seconds later.
   void Arm();
 
   // Remembers whether `text` was ever on the screen, looking every 5 ms.
@@ -79,21 +80,23 @@ class GeneratorTest : public ProgramTest {
   // A row of the screen as it was when the stop key was pressed.
   std::string SentRow(int row) const;
 
-  // The naming at the end, over the four answers that matter: Enter alone
-  // (kept as `working`), a free name `mine`, the name of a file that exists
-  // (`taken`, written in lower case before each run; the notice, the
-  // recording kept as `working`, the other file untouched) and a bad name
-  // (error 64, the menu). Each run starts with `start` and stops once
-  // `stop` holds; `check_recording` gets the kept file and the screen as it
-  // was when stopped, and `check_after` runs after each case.
-  void ExpectNamingAtTheEnd(const std::string& working, const std::string& mine, const std::string& taken,
-                            const std::function<bool()>& stop, const std::function<void()>& start,
-                            const std::function<void(const std::string& file)>& check_recording,
-                            const std::function<void()>& check_after = [] {});
+  // The naming at the end, over the answers that matter: Enter alone (kept
+  // as `working`), a free name `mine`, the name of a file that exists
+  // (`taken`, written in lower case before each run; the notice, the other
+  // file untouched, and the name asked again: Enter then keeps the recording
+  // as `working`, `mine` names it) and a bad name (error 64, the menu). Each run starts with `start` and
+  // stops once `stop` holds; `check_recording` gets the kept file and the screen as it was when stopped, and
+  // `check_after` runs after each case.
+  void ExpectNamingAtTheEnd(
+      const std::string& working, const std::string& mine, const std::string& taken,
+      const std::function<bool()>& stop, const std::function<void()>& start,
+      const std::function<void(const std::string& file)>& check_recording,
+      const std::function<void()>& check_after = [] {});
 
   std::function<bool()> stop_when = [] { return true; };
   std::optional<std::string> name;
   std::optional<std::string> name_typed_ahead;
+  std::optional<std::string> second_name;
   bool armed = false;
   std::uint64_t watched_version = 0;
   int runs = 0;

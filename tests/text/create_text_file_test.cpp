@@ -2,6 +2,7 @@
 #include "text/create_text_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -81,6 +82,33 @@ TEST_F(CreateTextFileTest, NewNamesAreTheTypedTextWithCwtInUpperCase) {
     EXPECT_EQ(ReadFile(c.file), c.content) << c.name;
     EXPECT_FALSE(FileExists("UNTITLE.CWT")) << c.name;
   }
+}
+
+// The name as the learner types it reaches the disk as a Linux name: the
+// folder part found in any case, "\\" between folders, blanks around the
+// name dropped, letters beyond ASCII in UTF-8.
+TEST_F(CreateTextFileTest, TypedNamesReachTheDiskAsLinuxNames) {
+  ASSERT_EQ(mkdir((folder + "/sub").c_str(), 0755), 0);
+  struct Case {
+    std::string name;  // as typed, in code page 437
+    std::string file;  // on the disk
+  } cases[] = {
+      {"sub/notes", "sub/NOTES.CWT"}, {"sub\\back", "sub/BACK.CWT"},  {"SUB\\Upper", "sub/UPPER.CWT"},
+      {"  padded\t ", "PADDED.CWT"},  {"caf\x82", "CAF\xC3\xA9.CWT"},
+  };
+  for (const Case& c : cases) {
+    keys.Answer(kItem4 + "t\r" + kEndText + c.name + "\r");
+    EXPECT_FALSE(RunMenu());
+    EXPECT_EQ(FileBytes(c.file), "t\r\n") << c.name;
+    EXPECT_FALSE(FileExists("UNTITLE.CWT")) << c.name;
+  }
+  EXPECT_EQ(FileNames(), (std::vector<std::string>{"CAF\xC3\xA9.CWT", "DEFAULT.VAL", "PADDED.CWT",
+                                                   "TONELARK.SCR", "sub"}));
+
+  // Only blanks: no name given, the text stays in the working file.
+  keys.Answer(kItem4 + "kept\r" + kEndText + "   \r");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_EQ(ReadFile("UNTITLE.CWT"), "kept\r\n");
 }
 
 TEST_F(CreateTextFileTest, TakenNameGivesTheNoticeAndTheNameIsAskedAgain) {

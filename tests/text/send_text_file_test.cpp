@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/settings.h"
+#include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 #include "text/create_text_file.h"
 
@@ -38,43 +39,24 @@ class SendTextFileTest : public ProgramTest {
     speaker.ClearTimeline();
   }
 
-  // The characters keyed at the current pitch and speed, read back from the
-  // tones: a blank for a gap keyed alone, "|" where the sound stopped for a
-  // second or more (a pause, a wait), none at either end.
+  // The characters keyed, read back from the tones: a blank for a gap
+  // keyed alone, "|" where the sound stopped for a second or more between
+  // two of them (a pause, a wait).
   std::string KeyedText() const {
-    const double dit = program->keying().ditTicks;
-    const double gap = dit * program->keying().spacingFactor * 3 * program->settings.charGapFactor;
-    const int hz = static_cast<int>(std::lround(program->settings.toneHz));
-    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
+    MorseReader reader(program->tables);
+    for (const ToneEvent& e : speaker.timeline()) {
+      reader.Feed(e);
+    }
     std::string text;
-    std::string pattern;
-    const auto& t = speaker.timeline();
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      if (i > 0 && t[i].start_s - t[i - 1].end_s() >= 1.0 && !text.empty() && text.back() != '|') {
+    double last_end_s = 0;
+    for (const HeardSign& h : reader.signs()) {
+      if (!text.empty() && h.start_s - last_end_s >= 1.0) {
         text += '|';
       }
-      if (t[i].hz == hz && near(t[i].ticks, dit)) {
-        pattern += '1';
-      } else if (t[i].hz == hz && near(t[i].ticks, 3 * dit)) {
-        pattern += '3';
-      } else if (t[i].hz == 0 && near(t[i].ticks, gap)) {
-        text += pattern.empty() ? ' ' : CharOf(pattern);
-        pattern.clear();
-      }
-    }
-    while (!text.empty() && text.back() == '|') {
-      text.pop_back();
+      text += h.sign;
+      last_end_s = h.end_s;
     }
     return text;
-  }
-
-  char CharOf(const std::string& pattern) const {
-    for (int i = 1; i <= kLastSignEntry; ++i) {
-      if (program->tables.codePatterns(i) == pattern) {
-        return program->tables.codeChars(i)[0];
-      }
-    }
-    return '#';
   }
 
   std::vector<double> item_one_at;  // when the menu ran item 1

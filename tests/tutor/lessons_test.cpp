@@ -58,7 +58,7 @@ TEST_F(TutorLessonsTest, EveryPatternShownAgreesWithTheCodeTableAndEverySoundWor
   int plain = 0;
   for (const TutorGroup& group : TutorGroups()) {
     for (const Lesson& lesson : group.lessons) {
-      for (const LessonChar& c : {lesson.first, lesson.second}) {
+      for (const LessonChar& c : {lesson.pair.first, lesson.pair.second}) {
         if (c.pattern.empty()) {
           continue;  // a prosign, explained by its note
         }
@@ -136,8 +136,8 @@ TEST_F(TutorLessonsTest, LessonItemsNameTheirPairAndTheMenusEndAsTheyShould) {
           ASSERT_GE(item.lesson, 0);
           ASSERT_LT(item.lesson, static_cast<int>(group.lessons.size())) << text;
           const Lesson& lesson = group.lessons[static_cast<std::size_t>(item.lesson)];
-          const std::string first = NameOf(lesson.first.keyChar);
-          const std::string second = NameOf(lesson.second.keyChar);
+          const std::string first = NameOf(lesson.pair.first.keyChar);
+          const std::string second = NameOf(lesson.pair.second.keyChar);
           EXPECT_NE(text.find("(" + first + " "), std::string::npos) << text;
           EXPECT_NE(text.find(" " + second + ")"), std::string::npos) << text;
           EXPECT_EQ(text.substr(0, 5) == "Teach", item.action == MenuAction::kTeach) << text;
@@ -169,8 +169,8 @@ TEST_F(TutorLessonsTest, EachGroupDrillDrawsExactlyTheCharactersItsLessonsTeach)
   for (const TutorGroup& group : TutorGroups()) {
     std::set<std::string> taught;
     for (const Lesson& lesson : group.lessons) {
-      taught.emplace(lesson.first.keyChar);
-      taught.emplace(lesson.second.keyChar);
+      taught.emplace(lesson.pair.first.keyChar);
+      taught.emplace(lesson.pair.second.keyChar);
     }
     std::set<std::string> drawn;
     for (int i = group.drill.low + 1; i <= group.drill.high; ++i) {

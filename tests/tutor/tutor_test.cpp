@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 #include "tutor/group_drill.h"
 #include "tutor/lessons.h"
@@ -46,52 +47,6 @@ std::string Repeat(const std::string& text, int n) {
   return out;
 }
 
-// Reads the keyed characters back from the tones: elements at the learner's
-// pitch, split into characters where the silence exceeds an element gap.
-class Decoder {
- public:
-  // Reads the pitch and dit length in force at each tone.
-  explicit Decoder(const Program& p) : p_(p) {}
-
-  void Feed(const ToneEvent& e) {
-    const double dit_s = p_.keying().ditTicks / Speaker::kTicksPerSecond;
-    if (e.hz != std::lround(p_.settings.toneHz) || e.length_s < dit_s * 0.99) {
-      return;  // sweeps, chirps, ticks and silences
-    }
-    if (!pattern_.empty() && e.start_s - last_end_s_ > 1.5 * dit_s) {
-      Flush();
-    }
-    pattern_ += e.length_s > 2 * dit_s ? '3' : '1';
-    last_end_s_ = e.end_s();
-    ++elements_;
-  }
-  // Characters so far, the one sounding included.
-  std::string Text() const { return text_ + (pattern_.empty() ? "" : Lookup(pattern_)); }
-  int count() const { return static_cast<int>(text_.size()) + (pattern_.empty() ? 0 : 1); }
-  int elements() const { return elements_; }
-  double last_end_s() const { return last_end_s_; }
-
- private:
-  void Flush() {
-    text_ += Lookup(pattern_);
-    pattern_.clear();
-  }
-  std::string Lookup(const std::string& pattern) const {
-    for (int i = 1; i <= kLastSignEntry; ++i) {
-      if (p_.tables.codePatterns(i) == pattern) {
-        return std::string(p_.tables.codeChars(i));
-      }
-    }
-    return "?" + pattern + "?";
-  }
-
-  const Program& p_;
-  std::string text_;
-  std::string pattern_;
-  double last_end_s_ = -1;
-  int elements_ = 0;
-};
-
 class TutorTest : public ProgramTest {
  protected:
   TutorTest() { Restart(); }
@@ -106,7 +61,7 @@ class TutorTest : public ProgramTest {
     program = std::make_unique<Program>(*pc);
     RunStartUp();
     program->modes[kTutorItem] = RunTutor;
-    live_ = std::make_unique<Decoder>(*program);
+    live_ = std::make_unique<MorseReader>(program->tables);
     scanned_ = 0;
   }
 
@@ -115,28 +70,20 @@ class TutorTest : public ProgramTest {
   // How many characters had begun by `until_s`.
   int KeyedBy(double until_s) const { return Decode(until_s).count(); }
   // The elements keyed, in order.
-  std::vector<const ToneEvent*> Elements() const {
-    std::vector<const ToneEvent*> out;
-    for (const ToneEvent& e : speaker.timeline()) {
-      if (e.hz == std::lround(program->settings.toneHz) && e.ticks >= program->keying().ditTicks * 0.99f) {
-        out.push_back(&e);
-      }
-    }
-    return out;
-  }
+  std::vector<ToneEvent> Elements() const { return Decode(1e9).elements(); }
 
-  Decoder Decode(double until_s) const {
-    Decoder d(*program);
+  MorseReader Decode(double until_s) const {
+    MorseReader reader(program->tables);
     for (const ToneEvent& e : speaker.timeline()) {
       if (e.start_s <= until_s) {
-        d.Feed(e);
+        reader.Feed(e);
       }
     }
-    return d;
+    return reader;
   }
 
   // The keying so far, read as the run goes (for watches).
-  const Decoder& Live() {
+  const MorseReader& Live() {
     const auto& t = speaker.timeline();
     for (; scanned_ < t.size(); ++scanned_) {
       live_->Feed(t[scanned_]);
@@ -144,6 +91,9 @@ class TutorTest : public ProgramTest {
     return *live_;
   }
   int LiveChars() { return Live().count(); }
+  int LiveElements() { return static_cast<int>(Live().elements().size()); }
+  // When the last element heard so far ended.
+  double LastElementEnd() { return Live().elements().empty() ? -1 : Live().elements().back().end_s(); }
 
   // Runs `act` once `when` holds, looking every `every_s` of virtual time.
   void When(std::function<bool()> when, std::function<void()> act, double every_s = 0.001) {
@@ -203,7 +153,7 @@ class TutorTest : public ProgramTest {
 
   // Never shrinks: the clock's alarms point into it. A restart ends them.
   std::deque<Watch> watches_;
-  std::unique_ptr<Decoder> live_;
+  std::unique_ptr<MorseReader> live_;
   std::size_t scanned_ = 0;
 };
 
@@ -384,14 +334,14 @@ TEST_F(TutorTest, EveryTeachStepShowsItsPairAsTheTableGivesIt) {
         continue;
       }
       const Lesson& lesson = group.lessons[static_cast<std::size_t>(item.lesson)];
-      if (lesson.first.pattern.empty()) {
+      if (lesson.pair.first.pattern.empty()) {
         continue;  // prosigns: above
       }
       Restart();
       keys.Answer(Tutor(static_cast<int>(g) + 1) + Item(static_cast<int>(i) + 1) + kEnter + kEnter);
       EXPECT_FALSE(RunMenu());
-      const std::string first(lesson.first.keyChar);
-      const std::string second(lesson.second.keyChar);
+      const std::string first(lesson.pair.first.keyChar);
+      const std::string second(lesson.pair.second.keyChar);
       int row = 1;
       EXPECT_EQ(Row(row++), lesson.teachHeading) << ScreenDump();
       for (int n = 0; n <= lesson.teachEmptyLines; ++n) {
@@ -399,15 +349,15 @@ TEST_F(TutorTest, EveryTeachStepShowsItsPairAsTheTableGivesIt) {
       }
       EXPECT_EQ(Row(row++), "PRESS ENTER TO BEGIN -- press <ESC> for menu?") << lesson.teachHeading;
       EXPECT_EQ(Row(row++), "");
-      EXPECT_EQ(Row(row++), first + " IS " + std::string(lesson.first.pattern)) << lesson.teachHeading;
-      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.first.sound));
+      EXPECT_EQ(Row(row++), first + " IS " + std::string(lesson.pair.first.pattern)) << lesson.teachHeading;
+      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.pair.first.sound));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), Repeat(first, 9));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), "PRESS ENTER TO BEGIN?");
       EXPECT_EQ(Row(row++), "");
-      EXPECT_EQ(Row(row++), second + " IS " + std::string(lesson.second.pattern)) << lesson.teachHeading;
-      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.second.sound));
+      EXPECT_EQ(Row(row++), second + " IS " + std::string(lesson.pair.second.pattern)) << lesson.teachHeading;
+      EXPECT_EQ(Row(row++), "AND SOUNDS LIKE " + std::string(lesson.pair.second.sound));
       EXPECT_EQ(Row(row++), "");
       EXPECT_EQ(Row(row++), Repeat(second, 9));
       EXPECT_EQ(Keyed(), Repeat(first, 9) + Repeat(second, 9)) << lesson.teachHeading;
@@ -430,7 +380,7 @@ TEST_F(TutorTest, TheLettersWithLongerPatternsAreShownAsTheCodeTableHasThem) {
 
 TEST_F(TutorTest, CapitalYRepeatsBelowWhatIsShownAndSmallYGoesOn) {
   keys.Answer(Tutor(1) + Item(1) + kEnter + kEnter + "Y" + kEnter + kEnter + kEnter + "y" + kEnter);
-  When([this] { return Live().elements() == 19; }, [this] { snapshot = screen; });
+  When([this] { return LiveElements() == 19; }, [this] { snapshot = screen; });
   EXPECT_FALSE(RunMenu());
   EXPECT_EQ(Keyed(), Repeat(Repeat("E", 9) + Repeat("T", 9), 2));
   // The first E of the second round: the first round still stands above.
@@ -447,9 +397,9 @@ TEST_F(TutorTest, CapitalYRepeatsBelowWhatIsShownAndSmallYGoesOn) {
 
 TEST_F(TutorTest, EscAtTheStartOfATeachKeyingGoesToTheTutorMenu) {
   keys.Answer(Tutor(1) + Item(1) + kEnter);
-  // Pressed while the third E sounds: that pause still runs out, then the
-  // fourth repetition sees it.
-  TypeWhen([this] { return Live().elements() == 3; }, kEsc);
+  // Pressed as the third E ends (its gap has begun): that pause still runs
+  // out, then the fourth repetition sees it.
+  TypeWhen([this] { return LiveElements() == 3; }, kEsc);
   EXPECT_FALSE(RunMenu());
   EXPECT_EQ(Keyed(), "EEE");
   EXPECT_TRUE(ShowsTutorMenu()) << ScreenDump();
@@ -458,7 +408,7 @@ TEST_F(TutorTest, EscAtTheStartOfATeachKeyingGoesToTheTutorMenu) {
 
 TEST_F(TutorTest, EscDuringTheSecondCharacterEndsTheLessonWithoutTheQuestion) {
   keys.Answer(Tutor(1) + Item(1) + kEnter + kEnter);
-  TypeWhen([this] { return Live().elements() == 9 + 4 && clock.Now() > Live().last_end_s() + 1; }, kEsc);
+  TypeWhen([this] { return LiveElements() == 9 + 4 && clock.Now() > LastElementEnd() + 1; }, kEsc);
   EXPECT_FALSE(RunMenu());
   EXPECT_EQ(Keyed(), Repeat("E", 9) + "TTTT");
   // Had the question come, the script would have run out there.
@@ -467,26 +417,26 @@ TEST_F(TutorTest, EscDuringTheSecondCharacterEndsTheLessonWithoutTheQuestion) {
 
 TEST_F(TutorTest, AnotherKeyShortensOnlyThePauseItFallsIn) {
   keys.Answer(Tutor(1) + Item(1) + kEnter + kEnter);
-  TypeWhen([this] { return Live().elements() == 2 && clock.Now() > Live().last_end_s() + 1; }, "x");
+  TypeWhen([this] { return LiveElements() == 2 && clock.Now() > LastElementEnd() + 1; }, "x");
   EXPECT_FALSE(RunMenu());
   EXPECT_EQ(Keyed(), Repeat("E", 9) + Repeat("T", 9));
-  const std::vector<const ToneEvent*> e = Elements();
+  const std::vector<ToneEvent> e = Elements();
   ASSERT_EQ(e.size(), 18u);
   // Each E, its silences, then 3 s; the one after the second E was cut.
   const double dit_s = program->keying().ditTicks / Speaker::kTicksPerSecond;
   for (int i = 1; i < 9; ++i) {
     if (i == 2) {
-      EXPECT_NEAR(e[i]->start_s, typed_at, 0.003);
+      EXPECT_NEAR(e[i].start_s, typed_at, 0.003);
     } else {
       // The E and its silence, then the pause from the start of its gap.
-      EXPECT_NEAR(e[i]->start_s - e[i - 1]->start_s, 2 * dit_s + 3, 0.003) << i;
+      EXPECT_NEAR(e[i].start_s - e[i - 1].start_s, 2 * dit_s + 3, 0.003) << i;
     }
   }
 }
 
 TEST_F(TutorTest, EscInThePauseAfterTheNinthKeyingReachesTheNextPrompt) {
   keys.Answer(Tutor(1) + Item(1) + kEnter + kEnter);
-  TypeWhen([this] { return Live().elements() == 9 && clock.Now() > Live().last_end_s() + 0.5; }, kEsc);
+  TypeWhen([this] { return LiveElements() == 9 && clock.Now() > LastElementEnd() + 0.5; }, kEsc);
   EXPECT_FALSE(RunMenu());
   // Not seen by the keyings: the lesson goes on to its question.
   EXPECT_EQ(Keyed(), Repeat("E", 9) + Repeat("T", 9));
@@ -494,9 +444,9 @@ TEST_F(TutorTest, EscInThePauseAfterTheNinthKeyingReachesTheNextPrompt) {
   EXPECT_EQ(Row(12), "PRESS ENTER TO BEGIN?") << ScreenDump();
   // The pause that ends the E line runs its full 3 seconds after the Esc;
   // the prompt takes Esc as its own (clearing nothing) and waits for Enter.
-  const std::vector<const ToneEvent*> e = Elements();
-  EXPECT_GE(e[9]->start_s - typed_at, 3.0);
-  EXPECT_LT(e[9]->start_s - typed_at, 3.1);
+  const std::vector<ToneEvent> e = Elements();
+  EXPECT_GE(e[9].start_s - typed_at, 3.0);
+  EXPECT_LT(e[9].start_s - typed_at, 3.1);
 }
 
 // ---------------------------------------------------------------- practice
@@ -526,20 +476,20 @@ TEST_F(TutorTest, EachPracticeCharacterFollowsAPauseThatAKeyCutsShort) {
   keys.Answer(Tutor(1) + Item(2) + kEnter);
   // In the pause before the fifth character: that pause ends, the fifth is
   // still keyed, and the sixth repetition sees the Esc.
-  TypeWhen([this] { return Live().elements() == 4 && clock.Now() > Live().last_end_s() + 1; }, kEsc);
+  TypeWhen([this] { return LiveElements() == 4 && clock.Now() > LastElementEnd() + 1; }, kEsc);
   EXPECT_FALSE(RunMenu());
-  const std::vector<const ToneEvent*> e = Elements();
+  const std::vector<ToneEvent> e = Elements();
   ASSERT_EQ(e.size(), 5u) << Keyed();
-  EXPECT_GT(e[1]->start_s - e[0]->end_s(), 3.0);
-  EXPECT_LT(e[4]->start_s - e[3]->end_s(), 1.1);
-  EXPECT_NEAR(e[4]->start_s, typed_at, 0.003);
+  EXPECT_GT(e[1].start_s - e[0].end_s(), 3.0);
+  EXPECT_LT(e[4].start_s - e[3].end_s(), 1.1);
+  EXPECT_NEAR(e[4].start_s, typed_at, 0.003);
   EXPECT_TRUE(ShowsTutorMenu()) << ScreenDump();
 }
 
 TEST_F(TutorTest, EscDuringAPracticeGoesToTheTutorMenuAndEveryMenuStartsOnItemOne) {
   // The practice of D & R (item 4), Esc, then the tutor menu's item 2 again.
   keys.Answer(Tutor(2) + Item(4) + kEnter + Item(2));
-  TypeWhen([this] { return Live().elements() >= 10; }, kEsc);
+  TypeWhen([this] { return LiveElements() >= 10; }, kEsc);
   EXPECT_FALSE(RunMenu());
   // One Down from item 1 of the tutor menu opened Group Two.
   EXPECT_TRUE(Shows("Group Two")) << ScreenDump();
@@ -816,7 +766,7 @@ TEST_F(TutorTest, AFirstEqualsStartsTheDrillAndASecondLeavesBeforeAnyCharacter) 
 TEST_F(TutorTest, TheDrillLooksForOneKeyBeforeEachCharacter) {
   // "=" pressed during a character: that one ends, no other follows.
   keys.Type(" ");
-  TypeWhen([this] { return Live().elements() >= 20; }, "=");
+  TypeWhen([this] { return LiveElements() >= 20; }, "=");
   GroupDrill(*program, DrillRange{10, 16, "3"});
   ASSERT_GT(typed_at, 0);
   EXPECT_EQ(static_cast<int>(Keyed().size()), KeyedBy(typed_at));
@@ -825,7 +775,7 @@ TEST_F(TutorTest, TheDrillLooksForOneKeyBeforeEachCharacter) {
   // the "=" back for three more characters.
   Restart();
   keys.Type(" ");
-  TypeWhen([this] { return LiveChars() >= 4 && clock.Now() > Live().last_end_s() + 0.01; }, "xyz=");
+  TypeWhen([this] { return LiveChars() >= 4 && clock.Now() > LastElementEnd() + 0.01; }, "xyz=");
   GroupDrill(*program, DrillRange{10, 16, "3"});
   EXPECT_EQ(Keyed().size(), 4u + 3u);
 }

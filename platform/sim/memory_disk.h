@@ -1,6 +1,8 @@
 // A Disk held in memory, for the fuzz targets: files served from strings, so
-// that each input runs in microseconds and touches no real folder. Names
-// match without regard to case and a rename never overwrites, as on the PC.
+// that each input runs in microseconds and touches no real folder. One flat
+// folder; otherwise it keeps the promises of the real disk (names in any
+// case, a rename that never overwrites, the same error numbers), which the
+// tests hold it to.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -27,9 +30,7 @@ class MemoryDisk final : public Disk {
   }
 
   std::unique_ptr<InFile> OpenRead(const std::string& name) override {
-    if (name.empty()) {
-      throw BasicError(kBadFileNameOrNumber);
-    }
+    CheckName(name);
     const auto found = files_.find(Key(name));
     if (found == files_.end()) {
       throw BasicError(kFileNotFound, name);
@@ -37,17 +38,17 @@ class MemoryDisk final : public Disk {
     return std::make_unique<In>(found->second.bytes);
   }
 
+  // An existing file of the name in any case is emptied and keeps its name.
   std::unique_ptr<OutFile> Create(const std::string& name) override {
-    if (name.empty()) {
-      throw BasicError(kBadFileNameOrNumber);
-    }
-    File& file = files_[Key(name)];
-    file = {name, ""};
-    return std::make_unique<Out>(file.bytes);
+    CheckName(name);
+    const auto [at, added] = files_.try_emplace(Key(name), File{name, ""});
+    at->second.bytes.clear();
+    return std::make_unique<Out>(at->second.bytes, name);
   }
 
   void Rename(const std::string& from, const std::string& to) override {
-    if (files_.count(Key(to)) != 0) {
+    CheckName(to);
+    if (Key(to) != Key(from) && files_.count(Key(to)) != 0) {
       throw BasicError(kFileAlreadyExists, to);
     }
     Replace(from, to);
@@ -66,7 +67,9 @@ class MemoryDisk final : public Disk {
   std::vector<DirEntry> List() override {
     std::vector<DirEntry> entries;
     for (const auto& [key, file] : files_) {
-      entries.push_back({file.name, false});
+      if (file.name.front() != '.') {
+        entries.push_back({file.name, false});
+      }
     }
     return entries;
   }
@@ -99,13 +102,34 @@ class MemoryDisk final : public Disk {
 
   class Out final : public OutFile {
    public:
-    explicit Out(std::string& bytes) : bytes_(bytes) {}
-    void Write(std::string_view bytes) override { bytes_ += bytes; }
-    void Close() override {}
+    Out(std::string& bytes, std::string name) : bytes_(bytes), name_(std::move(name)) {}
+    void Write(std::string_view bytes) override {
+      if (closed_) {
+        throw BasicError(kBadFileNameOrNumber, name_);
+      }
+      bytes_ += bytes;
+    }
+    void Close() override { closed_ = true; }
 
    private:
     std::string& bytes_;
+    std::string name_;
+    bool closed_ = false;
   };
+
+  // The real disk's rules: no empty name, none of the characters the PC's
+  // file names cannot hold.
+  static void CheckName(const std::string& name) {
+    if (name.empty()) {
+      throw BasicError(kBadFileNameOrNumber);
+    }
+    for (char c : name) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte == 0x7f || std::string_view("*?<>|\"").find(c) != std::string_view::npos) {
+        throw BasicError(kBadFileName, name);
+      }
+    }
+  }
 
   static std::string Key(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),

@@ -1,0 +1,180 @@
+#include "cli/copy_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <variant>
+
+#include "cli/keying_options.h"
+#include "copy/char_set.h"
+#include "copy/copy_session.h"
+#include "copy/history.h"
+#include "copy/stats_table.h"
+#include "platform/audio/speakers.h"
+#include "platform/posix/posix_disk.h"
+#include "platform/terminal/terminal.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr int kMaxGroups = 1000;
+
+struct CopyOptions {
+  KeyingOptions keying;
+  std::optional<std::string> chars;
+  std::optional<int> koch;
+  int groups = 20;
+  int groupSize = 5;
+};
+
+// The history folder, made if need be, or why there is none.
+struct HistoryPlace {
+  std::string folder;
+  std::string problem;
+};
+
+HistoryPlace FindHistoryFolder() {
+  const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!folder) {
+    return {"", "neither XDG_DATA_HOME nor HOME names a folder."};
+  }
+  std::error_code error;
+  std::filesystem::create_directories(*folder, error);
+  if (error) {
+    return {"", *folder + ": " + error.message()};
+  }
+  return {*folder, ""};
+}
+
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+// TONELARK_SOUND=off keys silently with the same timing, as the trainer does.
+std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
+  const char* setting = std::getenv("TONELARK_SOUND");
+  if (setting == nullptr || std::strcmp(setting, "off") != 0) {
+    if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, nullptr)) {
+      return speaker;
+    }
+  }
+  return MakeSilentSpeaker(clock);
+}
+
+int RunCopy(const CopyOptions& options) {
+  CopySetup setup;
+  setup.groups = options.groups;
+  setup.groupSize = options.groupSize;
+  setup.kochLevel = options.koch.value_or(0);
+  if (options.chars) {
+    std::variant<CharSet, CharSetError> set = ParseCharSet(CodeTables{}, *options.chars);
+    if (const CharSetError* error = std::get_if<CharSetError>(&set)) {
+      throw UsageError(error->message);
+    }
+    setup.chars = std::get<CharSet>(set);
+  }
+  const Settings settings = ResolveSettings(options.keying);
+  const HistoryPlace place = FindHistoryFolder();
+  setup.historyFolder = place.folder;
+  setup.historyProblem = place.problem;
+  setup.startedAt = UtcNow();
+
+  Screen screen;
+  std::string why_not;
+  std::unique_ptr<Terminal> terminal = Terminal::Open(screen, &why_not);
+  if (!terminal) {
+    throw CommandFailure(why_not);
+  }
+  std::unique_ptr<Speaker> speaker = OpenSpeaker(terminal->clock());
+  PosixDisk disk(".");
+  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  int status = kExitOk;
+  std::string message;
+  {
+    Program program(pc);
+    program.settings = settings;
+    try {
+      RunCopySession(program, setup);
+    } catch (const ProgramStop& e) {
+      status = 128 + e.signal_number();
+    } catch (const InputEnded&) {
+      message = "the terminal closed.";
+      status = kExitFailure;
+    } catch (const BasicError& e) {
+      message = e.what();
+      status = kExitFailure;
+    }
+  }
+  speaker.reset();  // lets the last tone finish
+  terminal.reset();
+  if (!message.empty()) {
+    std::fprintf(stderr, "tonelark copy: %s\n", message.c_str());
+  }
+  return status;
+}
+
+int RunStats() {
+  const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+  if (!folder) {
+    throw CommandFailure("neither XDG_DATA_HOME nor HOME names a folder.");
+  }
+  const std::string path = *folder + "/" + kHistoryFileName;
+  PosixDisk disk(".");
+  const HistoryRead read = ReadHistory(disk, path);
+  if (read.state == HistoryState::kUnreadable) {
+    throw CommandFailure(path + ": " + read.problem);
+  }
+  if (read.history.damagedLines > 0) {
+    std::fprintf(stderr, "tonelark stats: warning: %s: %d damaged line(s) left out\n", path.c_str(),
+                 read.history.damagedLines);
+  }
+  std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
+  return kExitOk;
+}
+
+}  // namespace
+
+Subcommand CopySubcommand() {
+  return {"copy", "copy practice: Tonelark keys groups, you type what you heard",
+          [](CLI::App& command) -> SubcommandRun {
+            auto options = std::make_shared<CopyOptions>();
+            CLI::Option* chars =
+                command.add_option("--chars", options->chars, "the characters to draw from, e.g. EISH5")
+                    ->type_name("SET");
+            command
+                .add_option("--koch", options->koch,
+                            "the first N characters of the teaching order (the default; N from the history, "
+                            "else 2)")
+                ->type_name("N")
+                ->check(CLI::Range(1, kMaxKochLevel))
+                ->excludes(chars);
+            command.add_option("--groups", options->groups, "groups in the session (default 20)")
+                ->type_name("N")
+                ->check(CLI::Range(1, kMaxGroups));
+            command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
+                ->type_name("N")
+                ->check(CLI::Range(1, kMaxGroupSize));
+            AddKeyingOptions(command, options->keying);
+            return [options] { return RunCopy(*options); };
+          }};
+}
+
+Subcommand StatsSubcommand() {
+  return {"stats", "the copy practice history per character",
+          [](CLI::App&) -> SubcommandRun { return [] { return RunStats(); }; }};
+}
+
+}  // namespace tonelark

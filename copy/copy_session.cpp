@@ -1,0 +1,550 @@
+#include "copy/copy_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "copy/answer_input.h"
+#include "copy/drill.h"
+#include "copy/history.h"
+#include "copy/marking.h"
+#include "copy/summary.h"
+#include "engine/timing.h"
+#include "shell/number_text.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr char kTitleHead[] = "Tonelark 3.01 - copy practice - ";
+constexpr char kBeginText[] = "press a key to begin";
+constexpr char kKeysText[] = " - F2 again - Esc ends";
+constexpr char kSummaryTitle[] = "the session in figures";
+constexpr char kPendingGlyph = '\xFA';  // a middle dot for each character still to come
+constexpr char kMissingGlyph = '_';
+constexpr char kPressAKey[] = "Press a key";
+constexpr double kPauseBetweenGroupsSeconds = 1;
+constexpr std::size_t kConfusionsShown = 5;
+// The summary's lines start two columns inside its frame and end one short of it.
+constexpr std::size_t kSummaryTextWidth = 74;
+constexpr double kGapLeadSeconds = 0.01;
+
+// The sheet: rows 4 to 25 under the title bar, each line of groups taking
+// the sent row, the answer row and a blank.
+constexpr int kSheetTop = 4;
+constexpr int kFirstLineRow = 5;
+constexpr int kRowsPerLine = 3;
+constexpr int kLinesOnSheet = 7;
+constexpr int kFirstCol = 2;
+constexpr int kGroupGap = 2;
+
+// Colours: the sheet in the trainer's white on blue, the sent group in
+// yellow, right answers light green, faults light red.
+constexpr Colours kSheet = kWhiteOnBlue;
+constexpr Colours kPending{Colour::kLightGrey, Colour::kBlue};
+constexpr Colours kSent = kYellowOnBlue;
+constexpr Colours kRight{Colour::kLightGreen, Colour::kBlue};
+constexpr Colours kFault{Colour::kLightRed, Colour::kBlue};
+constexpr Colours kNotice = kYellowOnBlue;
+
+// Every title text takes the whole bar, so a shorter one covers a longer.
+std::string TitleText(const std::string& tail) {
+  std::string text = std::string(kTitleHead) + tail;
+  const std::size_t width = 76;
+  if (text.size() < width) {
+    const std::size_t left = (width - text.size()) / 2;
+    text = std::string(left, ' ') + text + std::string(width - text.size() - left, ' ');
+  }
+  return text;
+}
+
+// `text` in lines of at most `width`, broken at blanks where there are any.
+std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = std::min(text.size(), at + width);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > at) {
+        end = blank;
+      }
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end;
+    while (at < text.size() && text[at] == ' ') {
+      ++at;
+    }
+  }
+  return lines;
+}
+
+class CopySession {
+ public:
+  CopySession(Program& p, const CopySetup& setup) : p_(p), setup_(setup) {}
+
+  void Run();
+
+ private:
+  enum class Outcome { kGoOn, kQuit };
+
+  void ReadHistoryAndChooseSet();
+  void ShowIntro();
+  // One group, from the draw to its marks; kQuit when Esc ended the session.
+  Outcome PlayGroup(int number);
+  std::string DrawGroup();
+  // Keys the group, feeding the keys typed meanwhile to the answer (or
+  // keeping them for what follows). Stops at once on Esc.
+  Outcome KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat);
+  // Feeds the keys typed until the clock reaches `until` to the answer.
+  Outcome TakeKeysUntil(double until, AnswerInput& answer, bool& repeat);
+  Outcome Handle(const std::string& pressed, AnswerInput& answer, bool& repeat);
+  Outcome PauseAfter(const std::string& group);
+  void PlaceGroup(int number);
+  void ShowPending(const std::string& group);
+  void ShowAnswer(const AnswerInput& answer);
+  void ShowMarks(const std::vector<Mark>& marks);
+  void SaveToHistory();
+  void ShowSummary();
+  std::vector<std::string> SummaryLines() const;
+
+  Program& p_;
+  const CopySetup& setup_;
+  HistoryRead history_;
+  CharSet chars_;
+  int koch_level_ = 0;
+  std::vector<double> weights_;
+  SessionTally tally_;
+  std::deque<std::string> carried_;  // keys typed after an answer was complete
+  int line_ = 0;
+  int row_ = kFirstLineRow;
+  int col_ = kFirstCol;
+  std::string saved_note_;
+};
+
+void CopySession::Run() {
+  Console& console = p_.console;
+  ReadHistoryAndChooseSet();
+  console.Color(kSheet);
+  console.Cls();
+  p_.SweepUp();
+  WindowGuard title(p_.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
+  p_.windows.WindowPrint(1, TitleText(kBeginText));
+  console.ViewPrint(kSheetTop, Screen::kRows);
+  ShowIntro();
+  p_.random.Randomize(std::floor(console.Timer() / 4));
+  const std::string start = console.WaitKey([this] { p_.random.Next(); });
+  bool quit = start == key::kEsc;
+  if (!quit) {
+    console.Color(kSheet);
+    console.Cls();
+  }
+  for (int number = 1; !quit && number <= setup_.groups; ++number) {
+    p_.windows.WindowPrint(
+        1, TitleText("group " + std::to_string(number) + " of " + std::to_string(setup_.groups) + kKeysText));
+    quit = PlayGroup(number) == Outcome::kQuit;
+  }
+  p_.pc.speaker.Tone(0, 0);  // Esc stops the sound at once
+  SaveToHistory();
+  ShowSummary();
+  console.ViewPrintReset();
+  console.Color(kSheet);
+  console.Cls();
+  title.Remove();
+}
+
+void CopySession::ReadHistoryAndChooseSet() {
+  if (!setup_.historyFolder.empty()) {
+    history_ = ReadHistory(p_.pc.disk, setup_.historyFolder + "/" + kHistoryFileName);
+  }
+  if (!setup_.chars.empty()) {
+    chars_ = setup_.chars;
+  } else {
+    koch_level_ = setup_.kochLevel > 0 ? setup_.kochLevel : KochLevelFromHistory(history_.history);
+    chars_ = KochSet(p_.tables, koch_level_);
+  }
+  weights_ = DrawWeights(chars_, RecentTallies(history_.history, kWeightSessions));
+}
+
+void CopySession::ShowIntro() {
+  Console& console = p_.console;
+  std::string from = "Copy practice: " + std::to_string(setup_.groups) + " groups of " +
+                     std::to_string(setup_.groupSize) + " from " + chars_;
+  if (koch_level_ > 0) {
+    from += " (Koch level " + std::to_string(koch_level_) + ")";
+  }
+  // Two lines at most: 40 characters and the words around them.
+  int row = kSheetTop + 1;
+  for (const std::string& line : Wrapped(from, Screen::kCols - kFirstCol - 1)) {
+    console.Locate(row++, kFirstCol);
+    console.Print(line);
+  }
+  console.Locate(kSheetTop + 3, kFirstCol);
+  console.Print("Type what you hear, as soon as you like. Enter ends an answer early.");
+  console.Locate(kSheetTop + 4, kFirstCol);
+  console.Print("F2 keys the group again. Esc ends the session.");
+  console.Locate(kSheetTop + 6, kFirstCol);
+  console.Print("Press a key to begin.");
+
+  std::string warning;
+  if (setup_.historyFolder.empty()) {
+    warning = "No history is kept: " + setup_.historyProblem;
+  } else if (history_.state == HistoryState::kUnreadable) {
+    warning = "The history cannot be read (" + history_.problem +
+              "); it is left as it is and this session is not added to it.";
+  } else if (history_.history.damagedLines > 0) {
+    warning = "The history has " + std::to_string(history_.history.damagedLines) +
+              " damaged line(s); they are kept as they stand.";
+  }
+  console.Color(kNotice);
+  row = kSheetTop + 9;
+  for (const std::string& line :
+       Wrapped(warning.empty() ? "" : "Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
+    console.Locate(row++, kFirstCol);
+    console.Print(line);
+  }
+  console.Color(kSheet);
+  console.Locate(kSheetTop + 6, kFirstCol + 21);
+}
+
+std::string CopySession::DrawGroup() {
+  std::string group;
+  for (int i = 0; i < setup_.groupSize; ++i) {
+    group += chars_[DrawIndex(weights_, p_.random.Next())];
+  }
+  return group;
+}
+
+CopySession::Outcome CopySession::PlayGroup(int number) {
+  Console& console = p_.console;
+  const std::string group = DrawGroup();
+  PlaceGroup(number);
+  ShowPending(group);
+  AnswerInput answer(group.size());
+  bool repeat = false;
+  // Keys typed after the last answer was complete start this one.
+  while (!carried_.empty()) {
+    const std::string pressed = carried_.front();
+    carried_.pop_front();
+    if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
+      return Outcome::kQuit;
+    }
+  }
+  ShowAnswer(answer);
+  do {
+    repeat = false;
+    if (KeyGroup(group, answer, repeat) == Outcome::kQuit) {
+      return Outcome::kQuit;
+    }
+  } while (repeat);
+  p_.pc.screen.ShowCursor(true);
+  while (!answer.done()) {
+    const std::string pressed = console.WaitKey();
+    if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
+      p_.pc.screen.ShowCursor(false);
+      return Outcome::kQuit;
+    }
+    while (repeat) {
+      repeat = false;
+      if (KeyGroup(group, answer, repeat) == Outcome::kQuit) {
+        p_.pc.screen.ShowCursor(false);
+        return Outcome::kQuit;
+      }
+    }
+  }
+  p_.pc.screen.ShowCursor(false);
+  const std::vector<Mark> marks = MarkAnswer(group, answer.text());
+  ShowMarks(marks);
+  tally_.Add(marks);
+  if (number == setup_.groups) {
+    return Outcome::kGoOn;
+  }
+  return PauseAfter(group);
+}
+
+CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
+  const Keying keying = p_.keying();
+  const double gap_seconds = CharacterGapTicks(keying) / Speaker::kTicksPerSecond;
+  for (char sign : group) {
+    const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
+    p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    // The keyer returns as the character gap begins: keys typed during the
+    // gap show at once, those typed while the elements sound right after.
+    // The wait ends a little early so the next character is queued before
+    // the gap runs out and the rhythm stays exact.
+    if (TakeKeysUntil(p_.pc.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
+      return Outcome::kQuit;
+    }
+  }
+  return Outcome::kGoOn;
+}
+
+CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answer, bool& repeat) {
+  Console& console = p_.console;
+  do {
+    for (std::string pressed = console.Inkey(); !pressed.empty(); pressed = console.Inkey()) {
+      if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
+        return Outcome::kQuit;
+      }
+    }
+  } while (console.WaitSecondsOrKey(until - p_.pc.clock.Now()));
+  return Outcome::kGoOn;
+}
+
+CopySession::Outcome CopySession::Handle(const std::string& pressed, AnswerInput& answer, bool& repeat) {
+  switch (answer.Take(pressed)) {
+    case KeyAction::kQuit:
+      return Outcome::kQuit;
+    case KeyAction::kRepeat:
+      repeat = true;
+      break;
+    case KeyAction::kLater:
+      carried_.push_back(pressed);
+      break;
+    case KeyAction::kTyped:
+    case KeyAction::kDone:
+      ShowAnswer(answer);
+      break;
+    case KeyAction::kIgnored:
+      break;
+  }
+  return Outcome::kGoOn;
+}
+
+// A moment between groups. An Enter then is the habit of ending an answer
+// that its last character had already ended, and goes; F2 keys the group
+// just marked again; any other key begins the next answer.
+CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
+  Console& console = p_.console;
+  Clock& clock = p_.pc.clock;
+  double until = clock.Now() + kPauseBetweenGroupsSeconds;
+  for (;;) {
+    std::string pressed;
+    if (!carried_.empty()) {
+      pressed = carried_.front();
+      carried_.pop_front();
+    } else {
+      const double left = until - clock.Now();
+      if (left <= 0 || !console.WaitSecondsOrKey(left)) {
+        return Outcome::kGoOn;
+      }
+      pressed = console.Inkey();
+    }
+    if (pressed == key::kF2) {
+      AnswerInput finished(0);
+      bool again = false;
+      if (KeyGroup(group, finished, again) == Outcome::kQuit) {
+        return Outcome::kQuit;
+      }
+      until = clock.Now() + kPauseBetweenGroupsSeconds;
+    } else if (pressed == key::kEsc) {
+      return Outcome::kQuit;
+    } else if (pressed != key::kEnter) {
+      carried_.push_front(pressed);
+      return Outcome::kGoOn;
+    }
+  }
+}
+
+void CopySession::PlaceGroup(int number) {
+  const int per_line = std::max(1, (Screen::kCols - kFirstCol + kGroupGap) / (setup_.groupSize + kGroupGap));
+  const int index = number - 1;
+  const int line = index / per_line;
+  if (line != line_) {
+    line_ = line;
+    if (line >= kLinesOnSheet) {
+      // The sheet is full: everything moves up one line of groups.
+      p_.console.Locate(Screen::kRows, 1);
+      for (int i = 0; i < kRowsPerLine; ++i) {
+        p_.console.PrintLine();
+      }
+    }
+  }
+  row_ = kFirstLineRow + kRowsPerLine * std::min(line, kLinesOnSheet - 1);
+  col_ = kFirstCol + (index % per_line) * (setup_.groupSize + kGroupGap);
+}
+
+void CopySession::ShowPending(const std::string& group) {
+  p_.console.Color(kPending);
+  p_.console.Locate(row_, col_);
+  p_.console.Print(std::string(group.size(), kPendingGlyph));
+  p_.console.Color(kSheet);
+}
+
+void CopySession::ShowAnswer(const AnswerInput& answer) {
+  Console& console = p_.console;
+  console.Color(kSheet);
+  console.Locate(row_ + 1, col_);
+  console.Print(answer.text() + std::string(setup_.groupSize - answer.text().size(), ' '));
+  console.Locate(row_ + 1,
+                 col_ + static_cast<int>(std::min(answer.text().size(), std::size_t(setup_.groupSize - 1))));
+}
+
+void CopySession::ShowMarks(const std::vector<Mark>& marks) {
+  Console& console = p_.console;
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& mark = marks[i];
+    const int col = col_ + static_cast<int>(i);
+    console.Color(kSent);
+    console.Locate(row_, col);
+    console.Print(std::string(1, mark.sent));
+    console.Locate(row_ + 1, col);
+    switch (mark.kind) {
+      case MarkKind::kRight:
+        console.Color(kRight);
+        console.Print(std::string(1, mark.typed));
+        break;
+      case MarkKind::kWrong:
+        console.Color(kFault);
+        console.Print(std::string(1, mark.typed));
+        break;
+      case MarkKind::kMissing:
+        console.Color(kFault);
+        console.Print(std::string(1, kMissingGlyph));
+        break;
+    }
+  }
+  console.Color(kSheet);
+}
+
+void CopySession::SaveToHistory() {
+  if (tally_.groups() == 0) {
+    saved_note_ = "No group was answered: the history is left as it was.";
+    return;
+  }
+  if (setup_.historyFolder.empty()) {
+    saved_note_ = "Not saved: " + setup_.historyProblem;
+    return;
+  }
+  const std::string path = setup_.historyFolder + "/" + kHistoryFileName;
+  if (history_.state == HistoryState::kUnreadable) {
+    saved_note_ = "Not saved: the history could not be read (" + history_.problem + ").";
+    return;
+  }
+  SessionRecord record;
+  record.startedAt = setup_.startedAt;
+  record.wpm = p_.settings.speedWpm;
+  record.kochLevel = koch_level_;
+  record.groupsDone = tally_.groups();
+  record.groupsPlanned = setup_.groups;
+  record.perChar = tally_.perChar();
+  if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
+    saved_note_ = "Not saved (" + *failure + "): " + path;
+  } else {
+    saved_note_ = "Saved in " + path;
+  }
+}
+
+std::vector<std::string> CopySession::SummaryLines() const {
+  std::vector<std::string> lines;
+  const Tally total = tally_.Total();
+  lines.push_back("Copy practice: " + std::to_string(tally_.groups()) + " of " +
+                  std::to_string(setup_.groups) + " groups, " + std::to_string(total.right) + " of " +
+                  std::to_string(total.sent) + " characters right (" + std::to_string(Percent(total)) +
+                  " %)");
+  lines.emplace_back();
+  // Four columns of "E   12/12   100 %" two blanks apart, in the order of
+  // the set: kSummaryTextWidth in all.
+  std::string row;
+  int in_row = 0;
+  for (char sign : chars_) {
+    const auto found = tally_.perChar().find(sign);
+    if (found == tally_.perChar().end()) {
+      continue;
+    }
+    char cell[40];
+    std::snprintf(cell, sizeof cell, "%s%c %4d/%-4d %3d %%", in_row == 0 ? "" : "  ", sign,
+                  found->second.right, found->second.sent, Percent(found->second));
+    row += cell;
+    if (++in_row == 4) {
+      lines.push_back(row);
+      row.clear();
+      in_row = 0;
+    }
+  }
+  if (!row.empty()) {
+    lines.push_back(row);
+  }
+  if (tally_.groups() > 0) {
+    lines.emplace_back();
+  }
+  const std::vector<Confusion> confused = tally_.MostConfused(kConfusionsShown);
+  if (confused.empty()) {
+    lines.push_back("No character was taken for another.");
+  } else {
+    // The pairs on a line of their own, so five of them fit the window.
+    lines.emplace_back("Most confused (sent as typed):");
+    std::string text;
+    for (const Confusion& c : confused) {
+      text += "  ";
+      text += c.sent;
+      text += " as ";
+      text += c.typed;
+      text += " " + std::to_string(c.count) + "x";
+    }
+    lines.push_back(text);
+  }
+  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.settings.speedWpm, total)) + " wpm (keyed at" +
+                  NumberText(p_.settings.speedWpm) + " wpm)");
+  if (koch_level_ > 0 && tally_.groups() > 0) {
+    SessionRecord session;
+    session.kochLevel = koch_level_;
+    session.groupsDone = tally_.groups();
+    session.groupsPlanned = setup_.groups;
+    session.perChar = tally_.perChar();
+    const int next = NextKochLevel(session);
+    std::string text = "Koch level " + std::to_string(koch_level_) + ": ";
+    if (next > koch_level_) {
+      text += "90 % or better - the next session adds " + std::string(p_.tables.learnOrder(next)) + ".";
+    } else if (!session.completed()) {
+      text += "ended early - the next session keeps these characters.";
+    } else if (koch_level_ == kMaxKochLevel) {
+      text += "every character is in the set.";
+    } else {
+      text += "below 90 % - the next session keeps these characters.";
+    }
+    lines.push_back(text);
+  }
+  for (const std::string& line : Wrapped(saved_note_, kSummaryTextWidth)) {
+    lines.push_back(line);
+  }
+  lines.emplace_back();
+  lines.push_back(kPressAKey);
+  return lines;
+}
+
+void CopySession::ShowSummary() {
+  p_.windows.WindowPrint(1, TitleText(kSummaryTitle));
+  const std::vector<std::string> lines = SummaryLines();
+  const int height = static_cast<int>(lines.size()) + 2;
+  const int top = std::max(2, (Screen::kRows - height) / 2 + 1);
+  // Keys typed before the window shows must not close it unread.
+  while (!p_.console.Inkey().empty()) {
+  }
+  p_.SweepUp();
+  WindowGuard window(p_.windows, WindowSpec{.row = top,
+                                            .col = 2,
+                                            .height = height,
+                                            .width = 78,
+                                            .colours = kWhiteOnBlack,
+                                            .border = kBorderDouble});
+  p_.windows.WindowPrint(1, lines.front());
+  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+    p_.windows.WindowPrintAt(static_cast<int>(i) + 1, 2, lines[i]);
+  }
+  p_.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
+  p_.console.WaitKey();
+  window.Remove();
+  p_.SweepDown();
+}
+
+}  // namespace
+
+void RunCopySession(Program& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
+
+}  // namespace tonelark

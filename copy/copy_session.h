@@ -1,0 +1,35 @@
+// The copy practice screen: Tonelark keys a group, the learner types what
+// was heard (while the group still sounds, if they like), the answer is
+// marked under the group, and at the end a window sums the session up and
+// the session joins the history.
+//
+// Keys: characters and Backspace build the answer, which ends with Enter or
+// when it is as long as the group; F2 keys the group again; Esc ends the
+// session (the group being answered does not count).
+#pragma once
+
+#include <string>
+
+#include "copy/char_set.h"
+
+namespace tonelark {
+
+struct Program;
+
+struct CopySetup {
+  CharSet chars;      // the characters named; empty: the Koch set
+  int kochLevel = 0;  // with no characters named: 0 takes the level from the history
+  int groups = 20;
+  int groupSize = 5;
+  std::string historyFolder;   // empty: no history can be kept
+  std::string historyProblem;  // why not, when it is empty
+  std::string startedAt;       // the session's start time as the history records it
+};
+
+// Runs one session, keyed at p.settings. REQUIRES: 1 <= groupSize <=
+// kMaxGroupSize.
+void RunCopySession(Program& p, const CopySetup& setup);
+
+inline constexpr int kMaxGroupSize = 10;
+
+}  // namespace tonelark

@@ -1,0 +1,49 @@
+#include "copy/drill.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace tonelark {
+
+std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>& recent) {
+  std::vector<double> weights;
+  for (char sign : set) {
+    const auto found = recent.find(sign);
+    const Tally tally = found == recent.end() ? Tally{} : found->second;
+    const double accuracy = (tally.right + 1.0) / (tally.sent + 2.0);
+    weights.push_back(kWeightFloor + (1 - kWeightFloor) * (1 - accuracy));
+  }
+  return weights;
+}
+
+std::size_t DrawIndex(const std::vector<double>& weights, double u) {
+  assert(!weights.empty());
+  double total = 0;
+  for (double w : weights) {
+    total += w;
+  }
+  double point = u * total;
+  for (std::size_t i = 0; i < weights.size(); ++i) {
+    if (point < weights[i]) {
+      return i;
+    }
+    point -= weights[i];
+  }
+  return weights.size() - 1;  // u so near 1 that rounding ran past the end
+}
+
+int NextKochLevel(const SessionRecord& session) {
+  const bool step = session.completed() && PassesKochStep(session.Total());
+  return std::min(session.kochLevel + (step ? 1 : 0), kMaxKochLevel);
+}
+
+int KochLevelFromHistory(const History& history) {
+  for (auto it = history.sessions.rbegin(); it != history.sessions.rend(); ++it) {
+    if (it->kochLevel > 0) {
+      return NextKochLevel(*it);
+    }
+  }
+  return kFirstKochLevel;
+}
+
+}  // namespace tonelark

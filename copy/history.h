@@ -1,0 +1,87 @@
+// The copy history: one line per session in a text file under the learner's
+// data folder, read at the start of a session (for the weights and the Koch
+// level) and rewritten whole at its end. The new contents go to a file beside
+// it that takes its place only once complete, so a crash or a full disk
+// leaves the old history as it was. Lines that cannot be read as a session
+// are kept as they stand.
+//
+//   # Tonelark copy practice: one session a line
+//   2026-12-23T17:45:12Z wpm=20 koch=6 groups=20/20 E=12/12 T=8/9 A=3/5
+//
+// After the start time come fields name=value: wpm, the keyed speed; koch,
+// the Koch level of the session (absent when the characters were named);
+// groups, done/planned; then right/sent of each character sent.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "copy/summary.h"
+#include "platform/pc.h"
+
+namespace tonelark {
+
+inline constexpr char kHistoryFileName[] = "copy-history";
+inline constexpr char kHistoryHeader[] = "# Tonelark copy practice: one session a line";
+
+// Where the history lives: $XDG_DATA_HOME/tonelark/, or
+// ~/.local/share/tonelark/ when XDG_DATA_HOME is unset, empty or not an
+// absolute path. Nothing when neither can be had (no HOME either).
+std::optional<std::string> HistoryFolder(const char* xdgDataHome, const char* home);
+
+struct SessionRecord {
+  std::string startedAt;
+  float wpm = 0;
+  int kochLevel = 0;  // 0: the characters were named
+  int groupsDone = 0;
+  int groupsPlanned = 0;
+  std::map<char, Tally> perChar;
+
+  Tally Total() const;
+  bool completed() const { return groupsDone >= groupsPlanned; }
+};
+
+std::string FormatSession(const SessionRecord& record);
+// Nothing for a line that is no session (a damaged one).
+std::optional<SessionRecord> ParseSession(std::string_view line);
+
+struct History {
+  std::vector<std::string> lines;       // every line as read, without its line end
+  std::vector<SessionRecord> sessions;  // the sessions among them, oldest first
+  int damagedLines = 0;                 // lines that are neither a session, a comment nor blank
+};
+
+// Reads a history's text (LF or CR LF line ends; a last line without one).
+History ParseHistory(std::string_view text);
+
+enum class HistoryState {
+  kMissing,     // no file yet
+  kRead,        // read (maybe with damaged lines)
+  kUnreadable,  // there, but it could not be read: it must not be rewritten
+};
+
+struct HistoryRead {
+  History history;
+  HistoryState state = HistoryState::kMissing;
+  std::string problem;  // why it is unreadable
+};
+
+HistoryRead ReadHistory(Disk& disk, const std::string& path);
+
+// Rewrites the history at `path` with `record` added: every line of
+// `history` as it stood (a header first for a new file), then the record.
+// Returns why it failed, with the old file left untouched; nothing on
+// success. REQUIRES: `history` was read from `path` and is not unreadable.
+std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const History& history,
+                                       const SessionRecord& record);
+
+// Right and sent per character over the last `count` sessions (all of them
+// when there are fewer).
+std::map<char, Tally> RecentTallies(const History& history, std::size_t count);
+std::map<char, Tally> AllTallies(const History& history);
+
+}  // namespace tonelark

@@ -1,0 +1,23 @@
+// `tonelark stats`: the copy history as a table for the terminal, per
+// character right / sent and the percentage over every session and over the
+// last five, with a bar of the last five's percentage.
+#pragma once
+
+#include <string>
+
+#include "copy/history.h"
+#include "engine/code_table.h"
+
+namespace tonelark {
+
+// How many of the latest sessions the second column covers.
+inline constexpr std::size_t kStatsRecentSessions = 5;
+// The bar's width in characters: one for each 5 %.
+inline constexpr int kStatsBarWidth = 20;
+
+// The table, every line ended by "\n"; characters in the teaching order,
+// any others after them. For a history without sessions, the one line that
+// says so.
+std::string StatsTable(const History& history, const CodeTables& tables);
+
+}  // namespace tonelark

@@ -1,0 +1,35 @@
+#include "shell/working_file_name.h"
+
+#include "shell/error_handler.h"
+#include "shell/files.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+void NameWorkingFile(Program& p, const NameQuestion& question, int number, const std::string& workingName,
+                     const FileNameOf& nameOf) {
+  for (;;) {
+    p.SweepUp();
+    WindowGuard window(p.windows, question.window);
+    p.console.Locate(question.window.row + 1, question.window.col + 2);
+    p.console.Color(question.colours.value_or(question.window.colours));
+    const std::string typed = TrimmedName(p.console.LineInput(question.prompt));
+    p.console.Color(question.afterAnswer);
+    if (question.removeBeforeSweep) {
+      window.Remove();
+      p.SweepDown();
+    }
+    p.files.Close(number);
+    if (!typed.empty() &&
+        RenameWorkingFile(p, workingName, nameOf ? nameOf(typed) : typed) == RenameResult::kNameTaken) {
+      continue;  // the guard takes the window down before it opens again
+    }
+    if (!question.removeBeforeSweep) {
+      p.SweepDown();
+      window.Remove();
+    }
+    return;
+  }
+}
+
+}  // namespace tonelark

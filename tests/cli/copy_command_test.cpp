@@ -1,0 +1,96 @@
+// `tonelark copy` and `tonelark stats` as a user at a shell meets them: the
+// refusals that come before the terminal is taken, and the statistics of a
+// history folder under XDG_DATA_HOME.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "harness/temp_folder.h"
+#include "tests/support/command_run.h"
+
+namespace tonelark {
+namespace {
+
+class CopyCommandTest : public ::testing::Test {
+ protected:
+  CommandResult Run(std::vector<std::string> args) {
+    return RunTonelark({folder_.path(), std::move(args), "", {{"XDG_DATA_HOME", data_home_}}});
+  }
+  void WriteHistory(const std::string& text) {
+    std::filesystem::create_directories(data_home_ + "/tonelark");
+    std::ofstream(data_home_ + "/tonelark/copy-history", std::ios::binary) << text;
+  }
+
+  TempFolder folder_{"tonelark-copy-cli"};
+  std::string data_home_ = folder_.path() + "/data";
+};
+
+TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* names;
+  };
+  const std::vector<Case> cases = {
+      {{"copy", "--chars", "EI!"}, "--chars: '!' is not a character"},
+      {{"copy", "--chars", ""}, "--chars: no characters given"},
+      {{"copy", "--groups", "0"}, "--groups"},
+      {{"copy", "--group-size", "0"}, "--group-size"},
+      {{"copy", "--group-size", "11"}, "--group-size"},
+      {{"copy", "--koch", "0"}, "--koch"},
+      {{"copy", "--koch", "41"}, "--koch"},
+      {{"copy", "--koch", "3", "--chars", "E"}, "--chars excludes --koch"},
+      {{"copy", "--wpm", "200"}, "--wpm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const CommandResult result = Run(c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    const std::string first = result.err.substr(0, result.err.find('\n') + 1);
+    EXPECT_EQ(first.rfind("tonelark copy: ", 0), 0u) << result.err;
+    EXPECT_NE(first.find(c.names), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.substr(first.size()), "Run 'tonelark copy --help' for usage.\n");
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_home_)) << "nothing is made for a refused session";
+}
+
+TEST_F(CopyCommandTest, StatsOfAnEmptyHistorySaySoWithStatusZero) {
+  const CommandResult none = Run({"stats"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.out, "No copy practice yet: the history holds no session.\n");
+  WriteHistory("# Tonelark copy practice: one session a line\n");
+  EXPECT_EQ(Run({"stats"}).out, none.out);
+}
+
+TEST_F(CopyCommandTest, StatsCountEverySessionAndTheLastFive) {
+  std::string history = "t1 wpm=20 groups=2/2 E=0/10 T=10/10\n";
+  for (int i = 2; i <= 6; ++i) {
+    history += "t" + std::to_string(i) + " wpm=20 groups=1/1 E=4/4 A=1/2\n";
+  }
+  WriteHistory(history + "what is this\n");
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_EQ(stats.err.find("warning"), 16u) << "the damaged line is warned about: " << stats.err;
+  EXPECT_EQ(stats.out,
+            "6 sessions of copy practice\n"
+            "\n"
+            "char  all sessions    last five\n"
+            "  E      20/30    67%     20/20   100%  ####################\n"
+            "  T      10/10   100%        -\n"
+            "  A       5/10    50%      5/10    50%  ##########..........\n"
+            "  all    35/50    70%     25/30    83%\n");
+}
+
+TEST_F(CopyCommandTest, AnUnreadableHistoryFailsStatsByName) {
+  std::filesystem::create_directories(data_home_ + "/tonelark/copy-history");  // a folder
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 1);
+  EXPECT_EQ(stats.err.rfind("tonelark stats: " + data_home_ + "/tonelark/copy-history: ", 0), 0u)
+      << stats.err;
+}
+
+}  // namespace
+}  // namespace tonelark
