@@ -108,7 +108,7 @@ class PulseSpeaker final : public Speaker {
       return "no sound server";
     }
     pa_threaded_mainloop_lock(loop_);
-    const std::string reason = OpenLocked();
+    std::string reason = OpenLocked();
     pa_threaded_mainloop_unlock(loop_);
     return reason;
   }
