@@ -3,6 +3,8 @@
 #              fuzz target at once), then every test under the sanitizers and plain
 # make tidy  - clang-tidy over the production sources (.clang-tidy)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
+# make install - build, then install the program, its man page and its data
+#              files under PREFIX (/usr/local), below DESTDIR when given
 #
 # Set-up installs the Debian packages that are missing (with apt-get when run
 # as root; otherwise it prints the one apt-get line to run and stops): make
@@ -16,6 +18,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 # on: lint also fails on C++ files that differ from .clang-format.
 FORMAT_CHECK ?= off
 
@@ -26,7 +30,7 @@ FORMAT_CHECK ?= off
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
-                pulseaudio-utils libasound2-plugins
+                pulseaudio-utils libasound2-plugins man-db bsdextrautils
 BENCH_PACKAGES = cw cwcp time
 SOUND_SERVER_PACKAGES = tests/sound/server_packages.sh
 
@@ -36,7 +40,7 @@ DPKG_QUERY ?= dpkg-query
 export DPKG_QUERY
 
 .PHONY: all run test setup setup-test packages bench-setup build build-program build-tests build-asan \
-        unit-tests asan-tests lint tidy fuzz fuzz-short clean
+        unit-tests asan-tests lint tidy fuzz fuzz-short install clean
 
 all: build
 
@@ -105,6 +109,10 @@ run: build-program
 	@mkdir -p practice
 	@for f in data/*; do [ -e "practice/$$(basename $$f)" ] || cp "$$f" practice/; done
 	cd practice && ../$(BUILD)/tonelark
+
+install: build-program
+	cmake --build $(BUILD) -j $(JOBS) --target tonelark_man
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 unit-tests: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

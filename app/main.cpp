@@ -14,7 +14,8 @@
 
 #include "app/modes.h"
 #include "cli/command_line.h"
-#include "platform/audio/speakers.h"
+#include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/terminal/terminal.h"
 #include "shell/main_menu.h"
@@ -25,22 +26,6 @@
 namespace tonelark {
 namespace {
 
-// TONELARK_SOUND=off runs silently with the same timing (for tests and for
-// learners who want the screen only).
-std::unique_ptr<Speaker> OpenSpeaker(Clock& clock, std::string& notice) {
-  const char* setting = std::getenv("TONELARK_SOUND");
-  if (setting != nullptr && std::strcmp(setting, "off") == 0) {
-    notice = "Sound is off (TONELARK_SOUND=off).";
-    return MakeSilentSpeaker(clock);
-  }
-  std::string why_not;
-  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not)) {
-    return speaker;
-  }
-  notice = "Sound is off: " + why_not;
-  return MakeSilentSpeaker(clock);
-}
-
 // What to tell the learner about an error that ended the program.
 std::string UntrappedMessage(const BasicError& error, Disk& disk) {
   std::string message = error.what();
@@ -48,17 +33,6 @@ std::string UntrappedMessage(const BasicError& error, Disk& disk) {
     message += "\n" + error.detail() + " is read from the current folder, " + disk.CurrentPath() + ".";
   }
   return message;
-}
-
-// Ends the process by `signal_number` with its default action; returns only
-// if that action does not end it.
-void DieBy(int signal_number) {
-  std::signal(signal_number, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal_number);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  std::raise(signal_number);
 }
 
 int Run() {
@@ -70,7 +44,7 @@ int Run() {
     return 1;
   }
   std::string sound_notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeaker(terminal->clock(), sound_notice);
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   Program program(pc);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "cli/copy_command.h"
+#include "cli/render.h"
+#include "cli/send.h"
 #include "cli/subcommand.h"
 #include "cli/version.h"
 
@@ -19,7 +21,9 @@ constexpr char kDescription[] =
 
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
-std::vector<Subcommand> Subcommands() { return {CopySubcommand(), StatsSubcommand()}; }
+std::vector<Subcommand> Subcommands() {
+  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), StatsSubcommand()};
+}
 
 // The first line of a message, so every error is one line.
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -12,11 +11,11 @@
 #include <variant>
 
 #include "cli/keying_options.h"
+#include "cli/sound_choice.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
 #include "copy/stats_table.h"
-#include "platform/audio/speakers.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/terminal/terminal.h"
 #include "shell/program.h"
@@ -63,17 +62,6 @@ std::string UtcNow() {
   return text;
 }
 
-// TONELARK_SOUND=off keys silently with the same timing, as the trainer does.
-std::unique_ptr<Speaker> OpenSpeaker(Clock& clock) {
-  const char* setting = std::getenv("TONELARK_SOUND");
-  if (setting == nullptr || std::strcmp(setting, "off") != 0) {
-    if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, nullptr)) {
-      return speaker;
-    }
-  }
-  return MakeSilentSpeaker(clock);
-}
-
 int RunCopy(const CopyOptions& options) {
   CopySetup setup;
   setup.groups = options.groups;
@@ -98,7 +86,8 @@ int RunCopy(const CopyOptions& options) {
   if (!terminal) {
     throw CommandFailure(why_not);
   }
-  std::unique_ptr<Speaker> speaker = OpenSpeaker(terminal->clock());
+  std::string sound_notice;  // a copy session has no place to show it
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   int status = kExitOk;

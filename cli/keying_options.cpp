@@ -16,14 +16,15 @@ namespace tonelark {
 
 namespace {
 
-// "5 to 99", in the trainer's number form without its leading blank.
-std::string RangeText(OptionRange range) {
-  const auto plain = [](double x) {
-    std::string text = NumberText(static_cast<float>(x));
-    return text.front() == ' ' ? text.substr(1) : text;
-  };
-  return plain(range.low) + " to " + plain(range.high);
+// A number in the trainer's form without the blank it puts before a
+// positive one.
+std::string PlainNumber(double x) {
+  std::string text = NumberText(static_cast<float>(x));
+  return text.front() == ' ' ? text.substr(1) : text;
 }
+
+// "5 to 99".
+std::string RangeText(OptionRange range) { return PlainNumber(range.low) + " to " + PlainNumber(range.high); }
 
 }  // namespace
 
@@ -42,16 +43,21 @@ CLI::Validator NumberIn(OptionRange range) {
         }
         return {};
       },
-      RangeText(range), "NumberIn");
+      "", "NumberIn");
 }
 
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
   const Settings installed = InstallationSettings();
-  const auto fallback = [](float value) { return " (default: DEFAULT.VAL's, else " + NumberText(value).substr(1) + ")"; };
-  command.add_option("--wpm", options.wpm, "speed in words per minute, " + RangeText(kWpmRange) + fallback(installed.speedWpm))
+  const auto fallback = [](float value) {
+    return " (default: DEFAULT.VAL's, else " + PlainNumber(value) + ")";
+  };
+  command
+      .add_option("--wpm", options.wpm,
+                  "speed in words per minute, " + RangeText(kWpmRange) + fallback(installed.speedWpm))
       ->type_name("WPM")
       ->check(NumberIn(kWpmRange));
-  command.add_option("--hz", options.hz, "pitch in hertz, " + RangeText(kHzRange) + fallback(installed.toneHz))
+  command
+      .add_option("--hz", options.hz, "pitch in hertz, " + RangeText(kHzRange) + fallback(installed.toneHz))
       ->type_name("HZ")
       ->check(NumberIn(kHzRange));
   command
@@ -61,9 +67,17 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
       ->check(NumberIn(kSpacingRange));
   command
       .add_option("--gap-factor", options.gapFactor,
-                  "multiplier of the character gap, " + RangeText(kGapFactorRange) + fallback(installed.charGapFactor))
+                  "multiplier of the character gap, " + RangeText(kGapFactorRange) +
+                      fallback(installed.charGapFactor))
       ->type_name("X")
       ->check(NumberIn(kGapFactorRange));
+}
+
+std::string KeyingRefused(const std::exception& error, const Settings& settings) {
+  return std::string("cannot key with ") + kSettingsFileName + "'s settings (" +
+         PlainNumber(settings.speedWpm) + " wpm, " + PlainNumber(settings.toneHz) + " Hz, spacing " +
+         PlainNumber(settings.spacing) + ", gap factor " + PlainNumber(settings.charGapFactor) +
+         "): " + error.what();
 }
 
 Settings InstallationSettings() {

@@ -6,8 +6,9 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-
+#include <exception>
 #include <optional>
+#include <string>
 
 #include "engine/settings.h"
 
@@ -44,6 +45,11 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 // Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
 // be read as settings.
 Settings ResolveSettings(const KeyingOptions& options);
+
+// The message for a tone the speaker refused: a length out of its range,
+// from values of DEFAULT.VAL its reader lets through (a negative spacing or
+// gap factor), since the options are checked.
+std::string KeyingRefused(const std::exception& error, const Settings& settings);
 
 // The settings of a new installation's DEFAULT.VAL.
 Settings InstallationSettings();

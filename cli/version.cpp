@@ -4,6 +4,8 @@
 
 namespace tonelark {
 
-std::string VersionLine() { return std::string("tonelark ") + kProgramVersion + " (build " + TONELARK_BUILD + ")"; }
+std::string VersionLine() {
+  return std::string("tonelark ") + kProgramVersion + " (build " + TONELARK_BUILD + ")";
+}
 
 }  // namespace tonelark

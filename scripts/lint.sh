@@ -2,9 +2,9 @@
 # Lint of the tracked sources (what git holds, never a scratch file lying in
 # the work tree): the layers (scripts/check_layers.sh), the C++ layout
 # (scripts/check_format.sh) when FORMAT_CHECK=on, then whitespace: no
-# trailing blanks, no tabs outside Makefiles, no CR line ends, a final
-# newline. The files under data/ are the learner's kind of files (CR LF) and
-# are left alone.
+# trailing blanks, no tabs outside Makefiles and the man page's scdoc
+# source, no CR line ends, a final newline. The files under data/ are the
+# learner's kind of files (CR LF) and are left alone.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
@@ -17,7 +17,8 @@ while IFS= read -r file; do
   [ -f "$file" ] || continue
   if grep -nI $'\r' "$file" >/dev/null; then echo "$file: CR line ends"; status=1; fi
   if grep -nIE '[[:blank:]]+$' "$file" >/dev/null; then echo "$file: trailing blanks"; grep -nIE '[[:blank:]]+$' "$file" | head -3; status=1; fi
-  case "$file" in Makefile|*.mk) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
+  # scdoc indents with tabs and nothing else.
+  case "$file" in Makefile|*.mk|*.scd) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
   if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" != '\n' ]; then echo "$file: no final newline"; status=1; fi
 done < <(git ls-files --cached)
 [ $status -eq 0 ] && echo "lint: clean"

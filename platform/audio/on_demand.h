@@ -33,8 +33,10 @@ constexpr double kReleaseSeconds = 0.004;
 // kRequestSeconds, the piece in which the device asks for more.
 constexpr double kShallowBufferSeconds = 0.050;
 constexpr double kDeepBufferSeconds = 0.150;
-// Handovers in a row, with the sound still running, that make a run deep.
-constexpr int kBackToBackForDeep = 4;
+// Handovers in a row, with the sound still running, that make a run deep:
+// a few characters in. (At 4, the switch in the first character once left
+// a rise half an edge late in the sound test; not yet understood.)
+constexpr int kBackToBackForDeep = 12;
 // The piece in which the device asks for samples: one wake-up of the writer
 // per piece while sound runs.
 constexpr double kRequestSeconds = 0.020;

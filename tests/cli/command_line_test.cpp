@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/command_run.h"
 #include "harness/temp_folder.h"
+#include "tests/support/command_run.h"
 
 namespace tonelark {
 namespace {

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # What a learner hears, end to end. Starts a private sound server with a null
 # sink in a folder of its own, routes ALSA's default device (the one the
-# program's ALSA fallback opens) to it, records the sink's monitor while the real
-# Speaker keys a known text, then checks the recording tone by tone and that
-# the sound libraries printed nothing. Uses nothing of the machine's own
+# program opens) to it, and records the sink's monitor twice: while the real
+# Speaker keys a known text, and while tonelark send keys the same text read
+# from a pipe. Each recording is checked tone by tone, and the sound
+# libraries must have printed nothing. Last, Ctrl-C part way through a dah
+# of send's must cut that dah short. Uses nothing of the machine's own
 # audio. Exit status 77 (skipped) only when the server, its tools or ALSA's
 # plugin for it are not installed.
 #
-#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK
+#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST
 set -uo pipefail
 keyer=$1
 check=$2
+tonelark=$3
+tone_list=$4
 
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20
 readonly text="PARIS CQ 73"
@@ -44,31 +48,92 @@ fail() {
 }
 
 start_sound_server "$work" "$rate_hz" || fail "no private sound server"
-start_recorder "$work/recording.f32" || fail "no recording"
 
-timeout 60 "$keyer" "$tone_hz" "$speed_wpm" "$text" > "$work/keyer.out" 2> "$work/keyer.err"
-keyer_status=$?
-sleep 0.3
-stop_recorder
+# Runs the command given after NAME while recording to
+# NAME.f32, stdout to NAME.out and stderr to NAME.err; then checks that it
+# ended well, printed just the echo of the text and nothing on stderr, and
+# that the recording sounds as keyed. Returns 1 when anything is wrong.
+record_and_check() {
+  local name=$1
+  shift
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  timeout 60 "$@" > "$work/$name.out" 2> "$work/$name.err"
+  local run_status=$?
+  sleep 0.3
+  stop_recorder
+
+  local status=0
+  if [ "$run_status" -ne 0 ]; then
+    echo "FAIL: $name ended with status $run_status"
+    status=1
+  fi
+  if [ -s "$work/$name.err" ]; then
+    echo "FAIL: $name's stderr is not empty (the sound libraries?):"
+    head -n 20 "$work/$name.err"
+    status=1
+  fi
+  if ! printf '%s\n' "$text" | cmp -s - "$work/$name.out"; then
+    echo "FAIL: $name's stdout is not just the echo of \"$text\":"
+    head -n 20 "$work/$name.out"
+    status=1
+  fi
+  [ "$status" -eq 0 ] && echo "$name printed its echo and nothing else"
+  "$check" "$work/$name.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$text" || status=1
+  return "$status"
+}
 
 status=0
-if [ "$keyer_status" -ne 0 ]; then
-  echo "FAIL: the keyer ended with status $keyer_status"
-  status=1
-fi
-if [ -s "$work/keyer.err" ]; then
-  echo "FAIL: the sound libraries wrote to stderr:"
-  head -n 20 "$work/keyer.err"
-  status=1
-fi
-if ! printf '%s\n' "$text" | cmp -s - "$work/keyer.out"; then
-  echo "FAIL: stdout is not just the echo of \"$text\":"
-  head -n 20 "$work/keyer.out"
-  status=1
-fi
-[ "$status" -eq 0 ] && echo "the keyer printed its echo and nothing else"
+echo "--- the Speaker through the Keyer"
+record_and_check keyer "$keyer" "$tone_hz" "$speed_wpm" "$text" || status=1
 
-"$check" "$work/recording.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$text" || status=1
+# The text comes down a pipe a few seconds after send has opened the device,
+# past the time a new stream on the server may stand still; send keys with
+# the installation's settings, as no DEFAULT.VAL is in its folder.
+echo "--- tonelark send from a pipe"
+record_and_check send env -u TONELARK_SOUND bash -c \
+  'cd "$1" && { sleep 4; printf "%s\n" "$2"; } | "$3" send --wpm "$4" --hz "$5"' \
+  send_from_pipe "$work" "$text" "$tonelark" "$speed_wpm" "$tone_hz" || status=1
+
+# Ctrl-C a little after send has echoed the first T, at 5 wpm, whose dah
+# lasts 0.47 s: the recording holds that one tone, cut short, and send
+# ends by the signal with its echo's line ended.
+echo "--- Ctrl-C during a dah of tonelark send"
+stop_after_s=0.15 slow_wpm=5 full_dah_s=0.47
+stop_check() {
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/stop.f32" || { echo "FAIL: no recording for the stop"; return 1; }
+  mkfifo "$work/stop.fifo"
+  (cd "$work" && exec env -u TONELARK_SOUND "$tonelark" send --wpm "$slow_wpm" --hz "$tone_hz" \
+     < "$work/stop.fifo" > "$work/stop.out" 2> "$work/stop.err") &
+  local send_pid=$!
+  { sleep 4; printf 'TTTT\n'; sleep 30; } > "$work/stop.fifo" &
+  local writer_pid=$!
+  for _ in $(seq 1 1000); do
+    [ -s "$work/stop.out" ] && break
+    sleep 0.01
+  done
+  sleep "$stop_after_s"
+  kill -INT "$send_pid"
+  wait "$send_pid"
+  local send_status=$?
+  stop_pid "$writer_pid"
+  sleep 0.3
+  stop_recorder
+
+  local status=0
+  [ "$send_status" -eq 130 ] || { echo "FAIL: send ended with status $send_status, not 130"; status=1; }
+  [ ! -s "$work/stop.err" ] || { echo "FAIL: send's stderr:"; head -n 5 "$work/stop.err"; status=1; }
+  printf 'T\n' | cmp -s - "$work/stop.out" || { echo "FAIL: send's stdout: $(od -c "$work/stop.out" | head -3)"; status=1; }
+  "$tone_list" "$work/stop.f32" "$rate_hz" "$tone_hz" > "$work/stop.tones" || status=1
+  awk -v full="$full_dah_s" '
+    { n++; length_s = $2 - $1 }
+    END {
+      if (n != 1) { printf "FAIL: %d tones heard, not 1\n", n; exit 1 }
+      printf "the dah stopped after %.1f ms of its %.0f\n", length_s * 1000, full * 1000
+      if (length_s < 0.05 || length_s > full - 0.1) { print "FAIL: the dah was not cut short"; exit 1 }
+    }' "$work/stop.tones" || status=1
+  return "$status"
+}
+stop_check || status=1
 
 awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "took %.1f s\n", to - from }'
 [ "$status" -eq 0 ] || fail "the real sound path does not sound as keyed"

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "harness/temp_folder.h"
 
@@ -65,6 +68,10 @@ CommandResult RunTonelark(const CommandRun& run) {
     }
     execv(argv[0], argv.data());
     _exit(127);
+  }
+  if (run.interrupt_after_seconds > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(run.interrupt_after_seconds));
+    kill(child, SIGINT);
   }
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {

@@ -16,12 +16,14 @@ struct CommandResult {
 };
 
 struct CommandRun {
-  std::string folder;               // the working folder
-  std::vector<std::string> args;    // after the program name
-  std::string input;                // standard input, from a file
+  std::string folder;             // the working folder
+  std::vector<std::string> args;  // after the program name
+  std::string input;              // standard input, from a file
   // Set on top of the test's own environment. TONELARK_SOUND=off is always
   // set, so no test opens the sound device.
   std::vector<std::pair<std::string, std::string>> env;
+  // When > 0, SIGINT (Ctrl-C) comes this long after the start.
+  double interrupt_after_seconds = 0;
 };
 
 CommandResult RunTonelark(const CommandRun& run);
