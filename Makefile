@@ -27,7 +27,7 @@ FORMAT_CHECK ?= off
 # private sound server of the real sound path test is added by
 # tests/sound/server_packages.sh: PulseAudio only on a machine without a
 # sound server of its own, nothing where PipeWire or PulseAudio is there.
-RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev portaudio19-dev libasound2-dev \
+RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
                 pulseaudio-utils libasound2-plugins man-db bsdextrautils

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ constexpr double kOnsetFraction = 0.01;
 constexpr double kLongestEdgeSeconds = 0.03;
 // The longest wait between keys the benchmark makes.
 constexpr double kLongestWaitSeconds = 1.5;
+// Silence this long (below kSilentLevel) parts the recording into
+// stretches that are searched for tones one by one.
+constexpr double kStretchGapSeconds = 0.3;
+constexpr float kSilentLevel = 1e-4f;
 // The span of growths, either side of a sample, its wall time is fitted on.
 constexpr double kClockFitSeconds = 1;
 
@@ -143,11 +148,43 @@ class RecordingClock {
   int rate_hz_;
 };
 
+// Every tone, found stretch by stretch: FindTones takes its level from the
+// whole recording it is given, and the two programs play at different
+// levels, so each stretch of sound between long silences is searched on
+// its own.
+std::vector<HeardTone> TonesByStretch(const std::vector<float>& samples, int rate_hz, double tone_hz) {
+  const auto quiet_run = static_cast<std::size_t>(kStretchGapSeconds * rate_hz);
+  std::vector<HeardTone> tones;
+  std::size_t i = 0;
+  while (i < samples.size()) {
+    while (i < samples.size() && std::fabs(samples[i]) < kSilentLevel) {
+      ++i;
+    }
+    if (i == samples.size()) {
+      break;
+    }
+    const std::size_t from = i > quiet_run / 2 ? i - quiet_run / 2 : 0;
+    std::size_t quiet = 0;
+    while (i < samples.size() && quiet < quiet_run) {
+      quiet = std::fabs(samples[i]) < kSilentLevel ? quiet + 1 : 0;
+      ++i;
+    }
+    const std::span<const float> stretch(samples.data() + from, i - from);
+    const double offset_s = static_cast<double>(from) / rate_hz;
+    for (HeardTone tone : FindTones(stretch, rate_hz, tone_hz)) {
+      tone.rise_s += offset_s;
+      tone.fall_s += offset_s;
+      tones.push_back(tone);
+    }
+  }
+  return tones;
+}
+
 // Seconds from sample 0 to the first sample of each tone.
 std::vector<double> ToneOnsets(const std::vector<float>& samples, int rate_hz, double tone_hz) {
   std::vector<double> onsets;
   const auto back = static_cast<std::size_t>(kLongestEdgeSeconds * rate_hz);
-  for (const HeardTone& tone : FindTones(samples, rate_hz, tone_hz)) {
+  for (const HeardTone& tone : TonesByStretch(samples, rate_hz, tone_hz)) {
     const auto rise = static_cast<std::size_t>(tone.rise_s * rate_hz);
     const auto fall = std::min(samples.size(), static_cast<std::size_t>(tone.fall_s * rate_hz));
     float peak = 0;

@@ -1,27 +1,36 @@
 #!/usr/bin/env bash
 # How exactly the real sound path keeps time over a long text, with a peer
 # sender measured alongside. Keys random five-character groups at 20 wpm,
-# 800 Hz through the program's real Speaker (sound_path_keyer), then sends
+# 800 Hz through the program's real Speaker (sound_path_keyer) and sends
 # the same text with the peer `cw` through its PulseAudio output; each plays
-# alone into a private sound server's null sink, whose monitor is recorded.
+# into a private sound server's null sink of its own, whose monitor is
+# recorded.
 # real_path_timing then finds every tone and compares every edge with each
-# program's ideal, in samples. Prints the figures and puts them under
-# "## real_path_timing" in bench/RESULTS.md (only that section is touched).
+# program's ideal, in samples. The two play at the same time, each into a
+# server of its own, so both meet the same machine. Prints the figures and
+# puts them under "## real_path_timing" (or, under load,
+# "## real_path_timing_under_load") in bench/RESULTS.md (only that section
+# is touched).
 #
-#   bench/real_path_timing.sh BUILD_DIR [MINUTES]
+#   bench/real_path_timing.sh BUILD_DIR [MINUTES] [load]
 #
 # MINUTES (10) is how long the program keys the text; the peer takes longer
-# (its dit is longer): a run of 10 takes about 24 minutes in all.
+# (its dit is longer): a run of 10 takes about 15 minutes in all. With
+# `load`, a parallel build of this project (make -j, twice as many jobs as
+# cores, over and over from clean) runs alongside the whole time.
 #   REAL_PATH_TIMING_RESULTS=file  writes the section there instead
 #   REAL_PATH_TIMING_KEEP=folder   keeps the recordings and logs there
 set -uo pipefail
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-  echo "usage: bench/real_path_timing.sh BUILD_DIR [MINUTES]" >&2
+if [ $# -lt 1 ] || [ $# -gt 3 ] || { [ $# -eq 3 ] && [ "$3" != load ]; }; then
+  echo "usage: bench/real_path_timing.sh BUILD_DIR [MINUTES] [load]" >&2
   exit 64
 fi
 build=$(cd "$1" && pwd) || exit 64
 minutes=${2:-10}
+under_load=${3:-}
 bench_dir=$(cd "$(dirname "$0")" && pwd)
+section_name=real_path_timing
+[ -n "$under_load" ] && section_name=real_path_timing_under_load
 results=${REAL_PATH_TIMING_RESULTS:-$bench_dir/RESULTS.md}
 keyer=$build/tests/sound/sound_path_keyer
 timing=$build/bench/real_path_timing
@@ -41,7 +50,9 @@ for program in "$keyer" "$timing"; do
 done
 
 work=$(mktemp -d /tmp/tonelark-real-path-timing.XXXXXX)
+load_pid=""
 cleanup() {
+  [ -n "$load_pid" ] && kill -- -"$load_pid" 2>/dev/null
   stop_recorder
   stop_sound_server
   if [ -n "${REAL_PATH_TIMING_KEEP:-}" ]; then
@@ -66,6 +77,7 @@ record() {
   shift 2
   local dir="$work/$name"
   mkdir -p "$dir"
+  trap 'stop_recorder; stop_sound_server' EXIT
   start_sound_server "$dir" "$rate_hz" || return 1
   start_recorder "$dir/recording.f32" || return 1
   (sleep 6; pactl list sink-inputs > "$dir/sink-inputs.txt" 2>&1) &
@@ -110,22 +122,58 @@ measure() {
 }
 
 limit=$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1.6 + 60 }')
+
+# The load: this project built from clean, over and over, with twice as many
+# compile jobs as cores, in a process group of its own.
+load_builds=0
+if [ -n "$under_load" ]; then
+  jobs=$(($(nproc) * 2))
+  setsid bash -c '
+    while :; do
+      rm -rf "$1/load"
+      cmake -S "$2" -B "$1/load" -DCMAKE_BUILD_TYPE=Release > /dev/null 2>&1 &&
+        make -C "$1/load" -j "$3" > /dev/null 2>&1
+      echo built >> "$1/load_builds.txt"
+    done' load "$work" "$bench_dir/.." "$jobs" &
+  load_pid=$!
+  sleep 20  # the build well under way
+  echo "load: make -j $jobs of this project, from clean, over and over"
+fi
+
+# The peer, at its own settings for 20 wpm and 800 Hz (weighting and gap at
+# their defaults), through PulseAudio, so PULSE_SERVER takes it to the
+# private server. It echoes what it sends on stdout. Both play at once.
+peer_version=$(dpkg-query -W -f='${Version}' cw 2>/dev/null)
+peer_reason=""
+record tonelark "$limit" "$keyer" "$tone_hz" "$speed_wpm" "$(cat "$work/text.txt")" &
+tonelark_pid=$!
+cw_pid=""
+if command -v cw > /dev/null; then
+  record cw "$limit" cw --system=pulseaudio --wpm="$speed_wpm" --tone="$tone_hz" &
+  cw_pid=$!
+fi
+wait "$tonelark_pid"
+tonelark_status=$?
+cw_status=1
+[ -n "$cw_pid" ] && { wait "$cw_pid"; cw_status=$?; }
+if [ -n "$load_pid" ]; then
+  kill -- -"$load_pid" 2>/dev/null
+  wait "$load_pid" 2>/dev/null
+  load_pid=""
+  load_builds=$(wc -l < "$work/load_builds.txt" 2>/dev/null || echo 0)
+  echo "load: $load_builds builds finished while the two played"
+fi
+
 status=0
-if record tonelark "$limit" "$keyer" "$tone_hz" "$speed_wpm" "$(cat "$work/text.txt")"; then
+if [ "$tonelark_status" -eq 0 ]; then
   measure tonelark || status=1
 else
   echo "| tonelark | nominal | | not recorded | | | | | |" > "$work/tonelark/figures.txt"
   status=1
 fi
-
-# The peer, at its own settings for 20 wpm and 800 Hz (weighting and gap at
-# their defaults), through PulseAudio, so PULSE_SERVER takes it to the
-# private server. It echoes what it sends on stdout.
-peer_version=$(dpkg-query -W -f='${Version}' cw 2>/dev/null)
-peer_reason=""
-if ! command -v cw > /dev/null; then
+if [ -z "$cw_pid" ]; then
   peer_reason="cw is not installed (make bench-setup installs it)"
-elif ! record cw "$limit" cw --system=pulseaudio --wpm="$speed_wpm" --tone="$tone_hz"; then
+elif [ "$cw_status" -ne 0 ]; then
   peer_reason="cw did not play through the private server: $(head -n 3 "$work/cw/stderr.txt" | tr '\n' ' ')"
 elif ! measure cw; then
   peer_reason="the tones heard from cw do not match the text (see the figures)"
@@ -133,16 +181,24 @@ fi
 [ -n "$peer_reason" ] && echo "peer: $peer_reason"
 
 section() {
-  echo "## real_path_timing"
+  echo "## $section_name"
   echo
   echo "What a learner hears, timed over a long text: $groups random five-character groups (letters and digits," \
     "seed $seed, $characters characters) that Tonelark keys in $minutes min at $speed_wpm wpm, $tone_hz Hz," \
-    "through its real Speaker (tests/sound/sound_path_keyer); then the same text from the peer sender \`cw\`" \
+    "through its real Speaker (tests/sound/sound_path_keyer), and the same text from the peer sender \`cw\`" \
     "(Debian package cw ${peer_version:-not installed}, \`cw --system=pulseaudio --wpm=$speed_wpm" \
-    "--tone=$tone_hz\`, weighting and gap at their defaults). Each plays alone into a private PulseAudio null" \
-    "sink, recorded from its monitor; $rate_hz samples/s at the sink, the recorder and both clients." \
+    "--tone=$tone_hz\`, weighting and gap at their defaults). The two play at the same time, each into a" \
+    "private PulseAudio server's null sink of its own, recorded from its monitor; $rate_hz samples/s at the" \
+    "sink, the recorder and both clients." \
     "Edges are where the envelope crosses half the tone's level; every edge is compared with the ideal," \
     "aligned at the first rise. Errors in samples (ms)."
+  echo
+  if [ -n "$under_load" ]; then
+    echo
+    echo "Under load: all the while, a parallel build of this project (\`make -j $jobs\`, twice as many jobs as" \
+      "the $(nproc) cores, over and over from clean; $load_builds builds finished during the run). Goal: 0 broken" \
+      "tones (dropouts) for Tonelark, with the peer's figure beside it."
+  fi
   echo
   echo "Goal: every edge within 1 sample of the ideal and 0 drift, for Tonelark; the peer is measured alongside," \
     "against its own ideal."
@@ -170,12 +226,15 @@ section() {
     "interpolated between samples. The null sink runs" \
     "on the server's timer, but the clients and the recorder all count its samples, so the recording holds" \
     "the samples rendered, not wall-clock time: a client that falls behind (a dropout) shows as a" \
-    "silence it did not key and everything after it late. Dropouts hang on the moment's scheduling, so" \
+    "silence it did not key; for a stream that waits for its samples (the peer's) everything after it" \
+    "comes late, while Tonelark's stream has no prebuffer, so the server plays on by its clock, drops" \
+    "what came late, and what follows stays on its keyed time. Dropouts hang on the moment's scheduling, so" \
     "their number varies from run to run."
   echo
   local argument=""
   [ "$minutes" = 10 ] || argument=" $minutes"
-  echo "Reproduce (about $(awk -v m="$minutes" 'BEGIN { printf "%.0f", m * 2.3 + 1 }') minutes):" \
+  [ -n "$under_load" ] && argument="${argument:- 10} load"
+  echo "Reproduce (about $(awk -v m="$minutes" 'BEGIN { printf "%.0f", m * 1.45 + 1 }') minutes):" \
     "\`make bench-setup && cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build &&" \
     "bench/real_path_timing.sh build$argument\`"
 }
@@ -186,9 +245,9 @@ cat "$work/section.md"
 # Read the results file only now (others write theirs meanwhile) and put the
 # section in place of the old one, or at the end.
 touch "$results"
-awk -v section_file="$work/section.md" '
+awk -v section_file="$work/section.md" -v name="$section_name" '
   function put() { while ((getline line < section_file) > 0) print line; put_done = 1 }
-  $0 == "## real_path_timing" { put(); skipping = 1; next }
+  $0 == "## " name { put(); skipping = 1; next }
   skipping && /^## / { skipping = 0; print "" }
   skipping { next }
   { print; last = $0 }

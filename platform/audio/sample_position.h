@@ -18,6 +18,10 @@ class SamplePositionSource {
 
   // Samples per second. Fixed for the source's life.
   virtual int rate_hz() const = 0;
+
+  // True while the position stands still on purpose: a device written on
+  // demand has rendered everything it was given and waits for more. Any thread.
+  virtual bool AwaitingSound() const { return false; }
 };
 
 // The position of a sound that is not played: the Clock's time since

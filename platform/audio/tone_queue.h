@@ -16,13 +16,15 @@ struct ToneMessage {
   enum class Kind : std::uint8_t {
     kSegment,  // play `segment`
     kCut,      // stop all sound at `cut_sample`
+    kHold,     // the schedule runs on, silent, to `cut_sample`
   };
   Kind kind = Kind::kSegment;
   ToneSegment segment;
-  std::int64_t cut_sample = 0;
+  std::int64_t cut_sample = 0;  // of a cut or a hold
 
   static ToneMessage Play(const ToneSegment& segment) { return {Kind::kSegment, segment, 0}; }
   static ToneMessage CutAt(std::int64_t sample) { return {Kind::kCut, {}, sample}; }
+  static ToneMessage HoldTo(std::int64_t sample) { return {Kind::kHold, {}, sample}; }
 };
 
 // Empty() only says the callback has taken every message; the last tone may

@@ -37,6 +37,9 @@ ToneScheduler::ToneScheduler(Clock& clock, const SamplePositionSource& source, T
 std::int64_t ToneScheduler::Position() {
   const std::int64_t source = source_.RenderedSamples();
   const double now = clock_.Now();
+  if (source_.AwaitingSound()) {
+    last_move_seconds_ = now;  // idle, not stalled
+  }
   if (source != last_source_) {
     if (stalled_) {
       // The device runs again: carry on from where the Clock brought us.
@@ -84,6 +87,8 @@ void ToneScheduler::Play(int hz, double ticks) {
   last_start_samples_ = start;
   schedule_end_samples_ = end;
   if (hz == 0) {
+    // A device written on demand renders the silence only if it knows of it.
+    Send(ToneMessage::HoldTo(std::llround(end) - offset_));
     return;
   }
   const std::int64_t first = std::llround(start);
@@ -100,10 +105,9 @@ void ToneScheduler::Cut() {
     return;  // everything scheduled has ended by then
   }
   schedule_end_samples_ = cut;
-  if (sound_end_samples_ > cut) {
-    Send(ToneMessage::CutAt(std::llround(cut) - offset_));
-    sound_end_samples_ = cut;
-  }
+  // Sent even when no sound is cut, so that a silence held on ends here too.
+  Send(ToneMessage::CutAt(std::llround(cut) - offset_));
+  sound_end_samples_ = std::min(sound_end_samples_, cut);
 }
 
 void ToneScheduler::Send(const ToneMessage& message) {

@@ -1,6 +1,16 @@
 #include "platform/audio/tone_stream.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace tonelark {
+
+namespace {
+
+// A falling edge is rendered in pieces of this many samples at most.
+constexpr std::int64_t kTailChunkSamples = 64;
+
+}  // namespace
 
 ToneStream::ToneStream(int rate_hz) : synth_(rate_hz) {}
 
@@ -10,12 +20,43 @@ void ToneStream::Render(float* out, std::size_t count) {
   rendered_.store(synth_.position(), std::memory_order_release);
 }
 
+std::size_t ToneStream::Wanted(std::size_t room, std::int64_t holdback, bool release) {
+  TakeMessages();
+  const std::int64_t position = synth_.position();
+  std::int64_t wanted = known_until_ - holdback - position;
+  if (release) {
+    wanted = known_until_ - position;
+    if (wanted <= 0 && !synth_.Idle()) {
+      wanted = kTailChunkSamples;
+    }
+  }
+  const std::int64_t most = room > static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())
+                                ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(room);
+  return static_cast<std::size_t>(std::clamp<std::int64_t>(wanted, 0, most));
+}
+
+bool ToneStream::Unsettled() const { return synth_.position() < known_until_ || !synth_.Idle(); }
+
 void ToneStream::TakeMessages() {
   while (const ToneMessage* message = queue_.Front()) {
-    if (message->kind == ToneMessage::Kind::kCut) {
-      synth_.Cut(message->cut_sample);
-    } else if (!synth_.Add(message->segment)) {
-      return;  // the synthesiser is full; the rest waits for the next callback
+    switch (message->kind) {
+      case ToneMessage::Kind::kCut:
+        synth_.Cut(message->cut_sample);
+        known_until_ = std::max(synth_.position(), std::min(known_until_, message->cut_sample));
+        break;
+      case ToneMessage::Kind::kHold:
+        // The latest message always ends the schedule; one that ends
+        // sooner than an earlier one comes after a stalled device, when the
+        // scheduler has moved on by the clock.
+        known_until_ = message->cut_sample;
+        break;
+      case ToneMessage::Kind::kSegment:
+        if (!synth_.Add(message->segment)) {
+          return;  // the synthesiser is full; the rest waits for the next callback
+        }
+        known_until_ = message->segment.end_sample;
+        break;
     }
     queue_.Pop();
   }

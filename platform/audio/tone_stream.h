@@ -1,7 +1,11 @@
 // The audio callback's side of the sound: takes messages from the hand-off
 // queue into the synthesiser and renders, publishing how far it has got.
-// A real device calls Render from its callback; an OfflineClock calls it
-// from the program's own thread.
+// A real device calls Render from its callback or writer; an OfflineClock
+// calls it from the program's own thread.
+//
+// A device written on demand renders only what the schedule already holds
+// (Wanted), so that nothing is queued while the program waits and every
+// later tone still lands on its keyed sample.
 #pragma once
 
 #include <atomic>
@@ -27,9 +31,24 @@ class ToneStream : public SamplePositionSource {
   // allocates. One thread at a time; it is the queue's consumer.
   void Render(float* out, std::size_t count);
 
+  // Consumer only. Takes waiting messages, then says how many of the next
+  // samples (at most `room`) are settled: known from the schedule and more
+  // than `holdback` before its end, so that a tone handed over later, which
+  // starts at the schedule's end, never starts before what is written. With
+  // `release` the rest goes too: the schedule to its end and the last
+  // tone's fall. 0 when there is nothing (more) to render.
+  std::size_t Wanted(std::size_t room, std::int64_t holdback, bool release);
+
+  // Consumer only. Something is left that only a release renders.
+  bool Unsettled() const;
+
   // Any thread.
   std::int64_t RenderedSamples() const override { return rendered_.load(std::memory_order_acquire); }
   int rate_hz() const override { return synth_.rate_hz(); }
+  bool AwaitingSound() const override { return awaiting_.load(std::memory_order_acquire); }
+
+  // The writer's say: it has rendered all it was given and waits for more.
+  void SetAwaiting(bool awaiting) { awaiting_.store(awaiting, std::memory_order_release); }
 
  private:
   void TakeMessages();
@@ -37,6 +56,9 @@ class ToneStream : public SamplePositionSource {
   ToneQueue queue_;
   ToneSynth synth_;
   std::atomic<std::int64_t> rendered_{0};
+  std::atomic<bool> awaiting_{false};
+  // The end of the schedule as far as the messages taken tell.
+  std::int64_t known_until_ = 0;
 };
 
 }  // namespace tonelark

@@ -56,7 +56,7 @@ start_sound_server "$work" "$rate_hz" || fail "no private sound server"
 record_and_check() {
   local name=$1
   shift
-  start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
   timeout 60 "$@" > "$work/$name.out" 2> "$work/$name.err"
   local run_status=$?
   sleep 0.3
@@ -100,7 +100,7 @@ record_and_check send env -u TONELARK_SOUND bash -c \
 echo "--- Ctrl-C during a dah of tonelark send"
 stop_after_s=0.15 slow_wpm=5 full_dah_s=0.47
 stop_check() {
-  start_recorder "$work/stop.f32" || { echo "FAIL: no recording for the stop"; return 1; }
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/stop.f32" || { echo "FAIL: no recording for the stop"; return 1; }
   mkfifo "$work/stop.fifo"
   (cd "$work" && exec env -u TONELARK_SOUND "$tonelark" send --wpm "$slow_wpm" --hz "$tone_hz" \
      < "$work/stop.fifo" > "$work/stop.out" 2> "$work/stop.err") &

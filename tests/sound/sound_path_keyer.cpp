@@ -1,5 +1,5 @@
-// Keys a text through the program's real Speaker, the sound card behind
-// PortAudio, exactly as a mode does through the Keyer, so that a recording
+// Keys a text through the program's real Speaker, the sound server or ALSA
+// behind it, exactly as a mode does through the Keyer, so that a recording
 // of the device's output shows what a learner hears. Prints the Keyer's echo
 // and nothing else: anything more on stdout or stderr is the sound
 // libraries' chatter reaching the terminal.
@@ -26,9 +26,10 @@ namespace {
 
 // Quiet before the first element and after the last, so the stream runs
 // steadily before keying and has played out everything before it stops. A
-// new stream on a sound server may stand still for up to 2 s after its first
-// buffer (ALSA's pulse plugin on a null sink does), and the keying must not
-// begin inside that.
+// null sink whose monitor is read with the recorder's default latency
+// stands still for a second or two when a stream first plays (it sleeps
+// out the long wait it set before any stream asked for less), and the
+// keying must not begin inside that.
 constexpr double kLeadInTicks = 4.0 * Speaker::kTicksPerSecond;
 constexpr double kRunOutTicks = 0.3 * Speaker::kTicksPerSecond;
 

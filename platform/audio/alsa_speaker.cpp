@@ -1,0 +1,261 @@
+// ALSA's default device behind the Speaker, for a machine with no sound
+// server: a writer thread that sleeps while nothing is to be played, writes
+// a tone the moment it is asked for and drains the device when the schedule
+// is over, so waiting costs nothing.
+#include <alsa/asoundlib.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/audio/on_demand.h"
+#include "platform/audio/quiet_stderr.h"
+#include "platform/audio/sound_backends.h"
+#include "platform/audio/tone_scheduler.h"
+#include "platform/audio/tone_stream.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr unsigned kPreferredRateHz = 48000;
+// The device's buffer; ALSA has no cheap way to change it while running.
+constexpr unsigned kBufferMicroseconds = 20000;
+constexpr std::size_t kPieceSamples = 256;
+
+// The library is loaded only when no sound server answers, so that a
+// program on a server never has it resident.
+struct AlsaLibrary {
+  decltype(&snd_lib_error_set_handler) lib_error_set_handler = nullptr;
+  decltype(&snd_pcm_open) pcm_open = nullptr;
+  decltype(&snd_pcm_close) pcm_close = nullptr;
+  decltype(&snd_pcm_set_params) pcm_set_params = nullptr;
+  decltype(&snd_pcm_get_params) pcm_get_params = nullptr;
+  decltype(&snd_pcm_sw_params_sizeof) pcm_sw_params_sizeof = nullptr;
+  decltype(&snd_pcm_sw_params_current) pcm_sw_params_current = nullptr;
+  decltype(&snd_pcm_sw_params_set_start_threshold) pcm_sw_params_set_start_threshold = nullptr;
+  decltype(&snd_pcm_sw_params) pcm_sw_params = nullptr;
+  decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
+  decltype(&snd_pcm_drain) pcm_drain = nullptr;
+  decltype(&snd_pcm_writei) pcm_writei = nullptr;
+  decltype(&snd_pcm_recover) pcm_recover = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function* function) {
+  *function = reinterpret_cast<Function>(dlsym(library, name));
+  return *function != nullptr;
+}
+
+// nullptr when the library or any of its functions is missing.
+const AlsaLibrary* LoadAlsa() {
+  static const AlsaLibrary* const loaded = []() -> const AlsaLibrary* {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      return nullptr;
+    }
+    static AlsaLibrary alsa;
+    const bool found =
+        Find(library, "snd_lib_error_set_handler", &alsa.lib_error_set_handler) &&
+        Find(library, "snd_pcm_open", &alsa.pcm_open) && Find(library, "snd_pcm_close", &alsa.pcm_close) &&
+        Find(library, "snd_pcm_set_params", &alsa.pcm_set_params) &&
+        Find(library, "snd_pcm_get_params", &alsa.pcm_get_params) &&
+        Find(library, "snd_pcm_sw_params_sizeof", &alsa.pcm_sw_params_sizeof) &&
+        Find(library, "snd_pcm_sw_params_current", &alsa.pcm_sw_params_current) &&
+        Find(library, "snd_pcm_sw_params_set_start_threshold", &alsa.pcm_sw_params_set_start_threshold) &&
+        Find(library, "snd_pcm_sw_params", &alsa.pcm_sw_params) &&
+        Find(library, "snd_pcm_prepare", &alsa.pcm_prepare) &&
+        Find(library, "snd_pcm_drain", &alsa.pcm_drain) &&
+        Find(library, "snd_pcm_writei", &alsa.pcm_writei) &&
+        Find(library, "snd_pcm_recover", &alsa.pcm_recover);
+    return found ? &alsa : nullptr;
+  }();
+  return loaded;
+}
+
+// ALSA reports later trouble too (an underrun) straight to stderr, which
+// would land on the screen; the sound just carries on, so say nothing.
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+class AlsaSpeaker final : public Speaker {
+ public:
+  AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels)
+      : alsa_(alsa),
+        pcm_(pcm),
+        channels_(channels),
+        holdback_(HoldbackSamples(rate_hz)),
+        tones_(rate_hz),
+        scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
+    tones_.SetAwaiting(true);
+    writer_ = std::thread([this] { Write(); });
+  }
+
+  ~AlsaSpeaker() override {
+    try {
+      scheduler_.Play(0, 0);
+    } catch (...) {
+      // Closing goes on regardless.
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    news_.notify_one();
+    writer_.join();
+    alsa_.pcm_close(pcm_);
+  }
+
+ protected:
+  void Play(int hz, double ticks) override {
+    scheduler_.Play(hz, ticks);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      pending_ = true;
+    }
+    news_.notify_one();
+  }
+
+ private:
+  // The writer thread: idle until told, then writes what is settled, the
+  // rest once no news has come for a while, and drains when all is out.
+  void Write() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    bool running = false;
+    bool release = false;
+    for (;;) {
+      if (!running) {
+        news_.wait(lock, [this] { return stop_ || pending_; });
+      }
+      if (pending_) {
+        pending_ = false;
+        release = false;
+      }
+      lock.unlock();
+      const std::size_t count = tones_.Wanted(kPieceSamples, holdback_, release || stop_);
+      if (count > 0) {
+        if (!running) {
+          tones_.SetAwaiting(false);
+          alsa_.pcm_prepare(pcm_);
+          running = true;
+        }
+        WritePiece(count);
+        lock.lock();
+        continue;
+      }
+      if (tones_.Unsettled() && !release && !stop_) {
+        lock.lock();
+        release = !news_.wait_for(lock, std::chrono::duration<double>(kReleaseSeconds),
+                                  [this] { return stop_ || pending_; });
+        continue;
+      }
+      if (running) {
+        alsa_.pcm_drain(pcm_);  // plays out what is written
+        running = false;
+      }
+      release = false;
+      lock.lock();
+      if (stop_) {
+        return;
+      }
+      if (!pending_) {
+        tones_.SetAwaiting(true);
+      }
+    }
+  }
+
+  void WritePiece(std::size_t count) {
+    std::array<float, kPieceSamples> mono{};
+    std::array<float, 2 * kPieceSamples> both{};
+    tones_.Render(mono.data(), count);
+    const float* out = mono.data();
+    if (channels_ == 2) {
+      for (std::size_t i = 0; i < count; ++i) {
+        both[2 * i] = mono[i];
+        both[2 * i + 1] = mono[i];
+      }
+      out = both.data();
+    }
+    std::size_t done = 0;
+    while (done < count) {
+      const snd_pcm_sframes_t written =
+          alsa_.pcm_writei(pcm_, out + done * channels_, static_cast<snd_pcm_uframes_t>(count - done));
+      if (written < 0) {
+        if (alsa_.pcm_recover(pcm_, static_cast<int>(written), 1) < 0) {
+          return;  // the device is gone; the scheduler follows the Clock
+        }
+        continue;
+      }
+      done += static_cast<std::size_t>(written);
+    }
+  }
+
+  const AlsaLibrary& alsa_;
+  snd_pcm_t* pcm_;
+  int channels_;
+  std::int64_t holdback_;
+  ToneStream tones_;
+  ToneScheduler scheduler_;
+  std::mutex mutex_;
+  std::condition_variable news_;
+  bool pending_ = false;
+  bool stop_ = false;
+  std::thread writer_;
+};
+
+// Mono float where the device takes it, else the same on two channels; the
+// device starts with the first sample written.
+bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* channels) {
+  for (int count : {1, 2}) {
+    if (alsa.pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, count,
+                            kPreferredRateHz, 1, kBufferMicroseconds) < 0) {
+      continue;
+    }
+    auto* sw = static_cast<snd_pcm_sw_params_t*>(alloca(alsa.pcm_sw_params_sizeof()));
+    snd_pcm_uframes_t buffer = 0;
+    snd_pcm_uframes_t period = 0;
+    if (alsa.pcm_sw_params_current(pcm, sw) < 0 || alsa.pcm_get_params(pcm, &buffer, &period) < 0 ||
+        alsa.pcm_sw_params_set_start_threshold(pcm, sw, 1) < 0 || alsa.pcm_sw_params(pcm, sw) < 0) {
+      return false;
+    }
+    *rate_hz = static_cast<int>(kPreferredRateHz);
+    *channels = count;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
+  const AlsaLibrary* alsa = LoadAlsa();
+  if (alsa == nullptr) {
+    if (why_not != nullptr) {
+      *why_not = "no sound library";
+    }
+    return nullptr;
+  }
+  alsa->lib_error_set_handler(&IgnoreAlsaError);
+  QuietStderr quiet;
+  snd_pcm_t* pcm = nullptr;
+  int rate_hz = 0;
+  int channels = 0;
+  if (alsa->pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    if (why_not != nullptr) {
+      *why_not = "no sound device";
+    }
+    return nullptr;
+  }
+  if (!Configure(*alsa, pcm, &rate_hz, &channels)) {
+    alsa->pcm_close(pcm);
+    if (why_not != nullptr) {
+      *why_not = "the sound device takes no format we play";
+    }
+    return nullptr;
+  }
+  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels);
+}
+
+}  // namespace tonelark

@@ -1,0 +1,31 @@
+#include "platform/audio/on_demand.h"
+
+#include <cmath>
+
+namespace tonelark {
+
+namespace {
+
+// Beyond the rising edge's lead: room for the writer to have moved on
+// between the scheduler reading the position and handing a tone over.
+constexpr double kMarginSeconds = 0.00025;
+
+}  // namespace
+
+std::int64_t HoldbackSamples(int rate_hz) {
+  return ToneSynth::LeadSamples(rate_hz) + std::llround(kMarginSeconds * rate_hz);
+}
+
+ToneLeads OnDemandLeads(int rate_hz) {
+  ToneLeads leads;
+  const double holdback_seconds = static_cast<double>(HoldbackSamples(rate_hz)) / rate_hz;
+  // The program hands its next tone over this far before the schedule's end
+  // (in written samples), twice the release point below the writer's, so it
+  // always comes before the writer gives up waiting for it.
+  leads.lead_seconds = 0.060;
+  leads.start_lead_seconds = holdback_seconds;
+  leads.cut_lead_seconds = holdback_seconds + 0.002;
+  return leads;
+}
+
+}  // namespace tonelark

@@ -1,0 +1,374 @@
+// The sound server behind the Speaker: one libpulse playback stream, written
+// on demand. While the program waits nothing is queued and the stream is
+// corked, so waiting wakes nobody; a tone is written the moment it is asked
+// for; tones back to back get a deep buffer. The stream never waits for a
+// prebuffer, so after an underrun the server plays on by its own clock and
+// the samples that came late are dropped: what follows stays on its keyed
+// time.
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <limits>
+#include <thread>
+
+#include "platform/audio/on_demand.h"
+#include "platform/audio/quiet_stderr.h"
+#include "platform/audio/sound_backends.h"
+#include "platform/audio/tone_scheduler.h"
+#include "platform/audio/tone_stream.h"
+
+namespace tonelark {
+
+namespace {
+
+// How long opening may take: a local server answers in a few milliseconds.
+constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
+// How long closing lets the last tone play out.
+constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
+constexpr std::size_t kFrameBytes = sizeof(float);
+constexpr std::size_t kAnyRoom = std::numeric_limits<std::int32_t>::max();
+// The last samples are released once no more than this is queued: more
+// than a request, so the server asks once more before it runs dry, and half
+// the scheduler's lead, so a program that sends on has handed its next tone
+// over long before.
+constexpr double kReleaseQueuedSeconds = 1.5 * kRequestSeconds;
+
+std::uint32_t BytesFor(double seconds, int rate_hz) {
+  return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;
+}
+
+// libpulse writes its own errors to stderr, which is the terminal.
+void RouteLibraryLogAway() {
+  if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_SYSLOG") == nullptr &&
+      std::getenv("PULSE_LOG_JOURNAL") == nullptr) {
+    setenv("PULSE_LOG_FILE", "/dev/null", 0);
+  }
+}
+
+class PulseSpeaker final : public Speaker {
+ public:
+  explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
+
+  ~PulseSpeaker() override {
+    if (scheduler_ != nullptr) {
+      try {
+        scheduler_->Play(0, 0);
+      } catch (...) {
+        // Closing goes on regardless.
+      }
+    }
+    if (loop_ == nullptr) {
+      return;
+    }
+    pa_threaded_mainloop_lock(loop_);
+    if (StreamReady()) {
+      release_ = true;
+      Pump();
+      // Played out once the stream has run dry and corked itself.
+      const auto give_up = std::chrono::steady_clock::now() + kCloseTimeout;
+      while (!corked_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
+        Unlocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+      }
+    }
+    if (stream_ != nullptr) {
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+      pa_stream_set_started_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+    if (context_ != nullptr) {
+      pa_context_set_state_callback(context_, nullptr, nullptr);
+      pa_context_disconnect(context_);
+      pa_context_unref(context_);
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    pa_threaded_mainloop_stop(loop_);
+    pa_threaded_mainloop_free(loop_);
+  }
+
+  // Connects to the server and opens the stream, corked; "" on success,
+  // else the reason.
+  std::string Open() {
+    loop_ = pa_threaded_mainloop_new();
+    if (loop_ == nullptr) {
+      return "no sound server";
+    }
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Tonelark");
+    if (context_ == nullptr) {
+      return "no sound server";
+    }
+    pa_context_set_state_callback(context_, &PulseSpeaker::OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(loop_) < 0) {
+      return "no sound server";
+    }
+    pa_threaded_mainloop_lock(loop_);
+    std::string reason = OpenLocked();
+    pa_threaded_mainloop_unlock(loop_);
+    return reason;
+  }
+
+ protected:
+  void Play(int hz, double ticks) override {
+    scheduler_->Play(hz, ticks);
+    pa_threaded_mainloop_lock(loop_);
+    Handover();
+    pa_threaded_mainloop_unlock(loop_);
+  }
+
+ private:
+  std::string OpenLocked() {
+    const auto give_up = std::chrono::steady_clock::now() + kOpenTimeout;
+    auto context_settled = [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; };
+    if (!WaitLocked(context_settled, give_up) || pa_context_get_state(context_) != PA_CONTEXT_READY) {
+      return "no sound server";
+    }
+    // The default sink's own rate, so the server need not resample.
+    int rate_hz = 0;
+    pa_operation* query =
+        pa_context_get_sink_info_by_name(context_, "@DEFAULT_SINK@", &PulseSpeaker::OnSinkInfo, &rate_hz);
+    if (query == nullptr) {
+      return "no sound output device";
+    }
+    WaitLocked([query] { return pa_operation_get_state(query) != PA_OPERATION_RUNNING; }, give_up);
+    pa_operation_unref(query);
+    if (rate_hz <= 0) {
+      return "no sound output device";
+    }
+    rate_hz_ = rate_hz;
+    holdback_ = HoldbackSamples(rate_hz);
+    tones_ = std::make_unique<ToneStream>(rate_hz);
+    tones_->SetAwaiting(true);
+
+    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
+    stream_ = pa_stream_new(context_, "Morse", &spec, nullptr);
+    if (stream_ == nullptr) {
+      return "cannot open a sound stream";
+    }
+    pa_stream_set_state_callback(stream_, &PulseSpeaker::OnStreamState, this);
+    pa_stream_set_write_callback(stream_, &PulseSpeaker::OnWrite, this);
+    pa_stream_set_underflow_callback(stream_, &PulseSpeaker::OnUnderflow, this);
+    pa_stream_set_started_callback(stream_, &PulseSpeaker::OnStarted, this);
+    const pa_buffer_attr attr = BufferFor();
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_EARLY_REQUESTS);
+    if (pa_stream_connect_playback(stream_, nullptr, &attr, flags, nullptr, nullptr) < 0) {
+      return "cannot open a sound stream";
+    }
+    auto stream_settled = [this] { return pa_stream_get_state(stream_) != PA_STREAM_CREATING; };
+    if (!WaitLocked(stream_settled, give_up) || !StreamReady()) {
+      return "the sound server does not play";
+    }
+    scheduler_ = std::make_unique<ToneScheduler>(clock_, *tones_, &tones_->queue(), OnDemandLeads(rate_hz));
+    return "";
+  }
+
+  // Room for the deep buffer, asked for in pieces of kRequestSeconds, which
+  // with early requests is also how far ahead the server mixes; no
+  // prebuffer, so the server never waits for samples: after a dropout it
+  // plays on by its own clock.
+  pa_buffer_attr BufferFor() const {
+    pa_buffer_attr attr{};
+    attr.maxlength = BytesFor(2 * kDeepBufferSeconds, rate_hz_);
+    attr.tlength = BytesFor(kDeepBufferSeconds, rate_hz_);
+    attr.prebuf = 0;
+    attr.minreq = BytesFor(kRequestSeconds, rate_hz_);
+    attr.fragsize = static_cast<std::uint32_t>(-1);
+    return attr;
+  }
+
+  // Waits on the mainloop, its lock held, until `done` or the deadline.
+  template <typename Done>
+  bool WaitLocked(Done done, std::chrono::steady_clock::time_point give_up) {
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= give_up ||
+          !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_))) {
+        return done();
+      }
+      Unlocked([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+    }
+    return true;
+  }
+
+  template <typename Action>
+  void Unlocked(Action action) {
+    pa_threaded_mainloop_unlock(loop_);
+    action();
+    pa_threaded_mainloop_lock(loop_);
+  }
+
+  bool StreamReady() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
+
+  // A message from the program: a new tone, silence or cut.
+  void Handover() {
+    back_to_back_ = awaiting_ ? 0 : back_to_back_ + 1;
+    if (back_to_back_ >= kBackToBackForDeep) {
+      deep_ = true;
+    }
+    release_ = false;
+    Pump();
+  }
+
+  // Writes what is settled, as far as the buffer's depth allows; then, with
+  // nothing settled left, releases the rest once the sound queued runs low
+  // (a program that sends on has long handed its next tone over by then) or,
+  // with nothing at all, goes idle.
+  void Pump() {
+    if (!StreamReady()) {
+      return;
+    }
+    const std::size_t deep_bytes = BytesFor(kDeepBufferSeconds, rate_hz_);
+    for (;;) {
+      const std::size_t writable = pa_stream_writable_size(stream_);
+      if (writable == static_cast<std::size_t>(-1)) {
+        return;
+      }
+      // The server asks to be filled to the deep buffer; it is filled only
+      // to the shallow one unless tones come back to back.
+      const std::size_t unwanted = deep_ ? 0 : deep_bytes - BytesFor(kShallowBufferSeconds, rate_hz_);
+      std::size_t room = writable > unwanted ? (writable - unwanted) / kFrameBytes : 0;
+      if (awaiting_) {
+        room = std::max<std::size_t>(room, BytesFor(kShallowBufferSeconds, rate_hz_) / kFrameBytes);
+      }
+      std::size_t count = tones_->Wanted(room, holdback_, release_);
+      if (count == 0) {
+        const bool queued_low = writable + BytesFor(kReleaseQueuedSeconds, rate_hz_) >= deep_bytes;
+        if (!release_ && queued_low && tones_->Unsettled() &&
+            tones_->Wanted(kAnyRoom, holdback_, false) == 0) {
+          release_ = true;
+          continue;
+        }
+        break;
+      }
+      if (awaiting_) {
+        Resume();
+      }
+      void* data = nullptr;
+      std::size_t bytes = count * kFrameBytes;
+      if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || bytes < kFrameBytes) {
+        return;
+      }
+      count = std::min(count, bytes / kFrameBytes);
+      tones_->Render(static_cast<float*>(data), count);
+      pa_stream_write(stream_, data, count * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+    if (tones_->Wanted(kAnyRoom, holdback_, release_) == 0 && !tones_->Unsettled()) {
+      GoIdle();
+    }
+    // Otherwise the server asks for more as it plays.
+  }
+
+  void Resume() {
+    awaiting_ = false;
+    tones_->SetAwaiting(false);
+    if (corked_) {
+      corked_ = false;
+      dry_ = false;
+      Unref(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    }
+  }
+
+  // Everything is written: once it has played, cork and empty the stream,
+  // so that nothing runs until the next tone.
+  void GoIdle() {
+    if (awaiting_) {
+      return;
+    }
+    awaiting_ = true;
+    tones_->SetAwaiting(true);
+    back_to_back_ = 0;
+    deep_ = false;
+    if (dry_) {
+      CorkEmpty();  // it ran dry while sending and has not played since
+    }
+  }
+
+  void CorkEmpty() {
+    corked_ = true;
+    Unref(pa_stream_cork(stream_, 1, nullptr, nullptr));
+    Unref(pa_stream_flush(stream_, nullptr, nullptr));
+  }
+
+  static void Unref(pa_operation* operation) {
+    if (operation != nullptr) {
+      pa_operation_unref(operation);
+    }
+  }
+
+  static void OnContextState(pa_context*, void*) {}
+
+  static void OnStreamState(pa_stream* stream, void* self) {
+    if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+      // Nobody plays any more: the scheduler must see the position stand
+      // still and follow the Clock.
+      static_cast<PulseSpeaker*>(self)->tones_->SetAwaiting(false);
+    }
+  }
+
+  static void OnSinkInfo(pa_context*, const pa_sink_info* info, int eol, void* rate_hz) {
+    if (eol == 0 && info != nullptr) {
+      *static_cast<int*>(rate_hz) = static_cast<int>(info->sample_spec.rate);
+    }
+  }
+
+  static void OnWrite(pa_stream*, std::size_t, void* self) { static_cast<PulseSpeaker*>(self)->Pump(); }
+
+  // The server has played everything written. While sending that is a
+  // dropout: the server plays on by its clock, so what follows stays on
+  // time. Once the writer is idle it is the end of the sound: cork and empty
+  // the stream, so the next tone starts the moment it is written.
+  static void OnUnderflow(pa_stream*, void* self) {
+    auto* speaker = static_cast<PulseSpeaker*>(self);
+    speaker->dry_ = true;
+    if (speaker->awaiting_ && !speaker->corked_) {
+      speaker->CorkEmpty();
+    }
+  }
+
+  static void OnStarted(pa_stream*, void* self) { static_cast<PulseSpeaker*>(self)->dry_ = false; }
+
+  Clock& clock_;
+  pa_threaded_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  int rate_hz_ = 0;
+  std::int64_t holdback_ = 0;
+  std::unique_ptr<ToneStream> tones_;
+  std::unique_ptr<ToneScheduler> scheduler_;
+
+  // The writer's state; all under the mainloop's lock.
+  bool release_ = false;
+  bool awaiting_ = true;
+  bool corked_ = true;
+  bool dry_ = false;  // the server has run out of samples and not played since
+  bool deep_ = false;
+  int back_to_back_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not) {
+  RouteLibraryLogAway();
+  auto speaker = std::make_unique<PulseSpeaker>(clock);
+  std::string reason;
+  {
+    QuietStderr quiet;
+    reason = speaker->Open();
+    if (!reason.empty()) {
+      speaker.reset();
+    }
+  }
+  if (!reason.empty()) {
+    if (why_not != nullptr) {
+      *why_not = reason;
+    }
+    return nullptr;
+  }
+  return speaker;
+}
+
+}  // namespace tonelark

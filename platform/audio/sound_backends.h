@@ -1,0 +1,17 @@
+// The two ways to a sound card, each written on demand: the sound server's
+// own protocol, and ALSA's default device where no server runs. Each gives
+// nullptr, with a short reason in `*why_not` (when given), when it does not
+// open; neither prints anything. `clock` must outlive the speaker.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/pc.h"
+
+namespace tonelark {
+
+std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not);
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not);
+
+}  // namespace tonelark
