@@ -12,10 +12,11 @@ namespace tonelark {
 namespace {
 
 // How often a wait with something to do at every look looks at the keyboard,
-// and how long a plain wait for a key sleeps at most between looks (the
-// real terminal wakes it at once when a key comes).
+// and how long a plain wait for a key sleeps at most between looks. The real
+// terminal wakes it at once for a key, a resize or a signal, so the nap is
+// long: a program waiting in a menu wakes about once a second.
 constexpr double kKeyPollSeconds = 0.001;
-constexpr double kKeyNapSeconds = 0.05;
+constexpr double kKeyNapSeconds = 1.0;
 constexpr std::size_t kLineMax = 255;
 constexpr char kRedoFromStart[] = "Redo from start";
 constexpr int kBeepHz = 800;
