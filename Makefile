@@ -20,8 +20,8 @@ FUZZ_SHORT_SECONDS ?= 30
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
-# on: lint also fails on C++ files that differ from .clang-format.
-FORMAT_CHECK ?= off
+# Lint fails on C++ files that differ from .clang-format; off skips that.
+FORMAT_CHECK ?= on
 
 # What building and running need; the tests' tools come on top. The
 # private sound server of the real sound path test is added by

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "harness/temp_folder.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/sim/faulty_disk.h"
 #include "platform/sim/sim_pc.h"
 #include "shell/program.h"
-#include "harness/temp_folder.h"
 
 namespace tonelark {
 

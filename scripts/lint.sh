@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Lint of the tracked sources (what git holds, never a scratch file lying in
 # the work tree): the layers (scripts/check_layers.sh), the C++ layout
-# (scripts/check_format.sh) when FORMAT_CHECK=on, then whitespace: no
+# (scripts/check_format.sh; FORMAT_CHECK=off skips it), then whitespace: no
 # trailing blanks, no tabs outside Makefiles and the man page's scdoc
 # source, no CR line ends, a final newline. The files under data/ are the
 # learner's kind of files (CR LF) and are left alone.
@@ -9,7 +9,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
 scripts/check_layers.sh || status=1
-if [ "${FORMAT_CHECK:-off}" = on ]; then
+if [ "${FORMAT_CHECK:-on}" = on ]; then
   scripts/check_format.sh || status=1
 fi
 while IFS= read -r file; do

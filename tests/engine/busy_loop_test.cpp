@@ -19,8 +19,8 @@ TEST(BusyLoopTest, PassesTakeTheirTime) {
   struct Case {
     double n;
     double seconds;
-  } cases[] = {{1200, 0.12}, {2200, 0.22}, {7, 0.0007}, {200.9, 0.02}, {1, 0.0001}, {0.99, 0}, {0, 0},
-               {-5, 0}};
+  } cases[] = {{1200, 0.12}, {2200, 0.22}, {7, 0.0007}, {200.9, 0.02},
+               {1, 0.0001},  {0.99, 0},    {0, 0},      {-5, 0}};
   for (const Case& c : cases) {
     SimClock clock;
     BusyLoop loop(clock);

@@ -17,10 +17,9 @@ TEST_F(CodeTableTest, FindCodeCases) {
     std::string text;
     std::optional<int> entry;
   } cases[] = {
-      {"a", 1},  {"A", 1},  {"j", 40},           {"J", 40},           {"'", 44},
-      {"[", 41}, {"e", 5},  {"0", 26},           {"?", 38},           {"", kEmptyEntry},
-      {" ", {}}, {"AB", {}}, {"!", {}},          {"-", {}},           {"=", {}},
-      {"+", {}}, {"ab", {}}, {std::string(1, '\0'), {}},
+      {"a", 1},  {"A", 1},  {"j", 40}, {"J", 40},         {"'", 44},  {"[", 41},
+      {"e", 5},  {"0", 26}, {"?", 38}, {"", kEmptyEntry}, {" ", {}},  {"AB", {}},
+      {"!", {}}, {"-", {}}, {"=", {}}, {"+", {}},         {"ab", {}}, {std::string(1, '\0'), {}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(tables.FindCode(c.text), c.entry) << "text \"" << c.text << "\"";

@@ -54,15 +54,15 @@ TEST_F(AllModesTest, EveryModeLeavesNoWindowAndNoOpenFile) {
   Watch();
   program->settings.writeRandom = 1;
   program->settings.writeRandomText = "ON";
-  const std::string round =
-      Choose(1) + "ab=" +                                    // keyer
-      Choose(2) + kEnd + kEnter +                            // dialog, left at once
-      Choose(3) + kEnd + kEnter +                            // tutor, EXIT TO MAIN MENU
-      Choose(4) + "line" + kEnter + "\x18" + kEnter + kEnter +  // text kept in UNTITLE.CWT
-      Choose(5) + kEnter + kEnter +                          // listing, then no file
-      Choose(6) + "nnx" + kEnter +                           // call signs, stopped, name kept
-      Choose(7) + "x" + kEnter +                             // words
-      Choose(8) + "x" + kEnter;                              // characters
+  const std::string round = Choose(1) + "ab=" +          // keyer
+                            Choose(2) + kEnd + kEnter +  // dialog, left at once
+                            Choose(3) + kEnd + kEnter +  // tutor, EXIT TO MAIN MENU
+                            Choose(4) + "line" + kEnter + "\x18" + kEnter +
+                            kEnter +                       // text kept in UNTITLE.CWT
+                            Choose(5) + kEnter + kEnter +  // listing, then no file
+                            Choose(6) + "nnx" + kEnter +   // call signs, stopped, name kept
+                            Choose(7) + "x" + kEnter +     // words
+                            Choose(8) + "x" + kEnter;      // characters
   for (int i = 0; i < 3; ++i) {
     keys.Answer(round);
   }

@@ -4,8 +4,8 @@
 // returns. bench/soak.cpp runs the same for hours and measures it.
 #include <gtest/gtest.h>
 
-#include "tests/support/program_test.h"
 #include "harness/soak_run.h"
+#include "tests/support/program_test.h"
 
 namespace tonelark {
 namespace {

@@ -14,8 +14,11 @@ TEST(FileTextTest, TypedTextIsWrittenAsUtf8AndReadsBackTheSame) {
     std::string file;
   } cases[] = {
       {"CQ de K1ABC 73", "CQ de K1ABC 73"},
-      {"a\x18" "b\tc", "a\x18" "b\tc"},       // control characters stay bytes
-      {"caf\x82", "caf\xC3\xA9"},            // e-acute
+      {"a\x18"
+       "b\tc",
+       "a\x18"
+       "b\tc"},                                                              // control characters stay bytes
+      {"caf\x82", "caf\xC3\xA9"},                                            // e-acute
       {"\xE1\xC9\xCD\xBB", "\xC3\x9F\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97"},  // sharp s, a box corner
   };
   for (const Case& c : cases) {
@@ -33,8 +36,14 @@ TEST(FileTextTest, LinesToSendHaveOneCharacterForEachCharacterOfTheLine) {
       {"ascii", "ab?c", "ab?c"},
       {"no glyph", "don\xE2\x80\x99t?", std::string("don\0t?", 6)},
       {"no glyph after a glyph", "\xC3\xA9\xE2\x82\xAC", std::string("\x82\0", 2)},
-      {"byte-order mark", "\xEF\xBB\xBF" "a\xE2\x82\xAC?", std::string("a\0?", 3)},
-      {"byte-order mark, ascii", "\xEF\xBB\xBF" "ok?", "ok?"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a\xE2\x82\xAC?",
+       std::string("a\0?", 3)},
+      {"byte-order mark, ascii",
+       "\xEF\xBB\xBF"
+       "ok?",
+       "ok?"},
       {"cp437 bytes", "\x82t\xE9?", "\x82t\xE9?"},
       {"nul bytes", std::string("x\0y", 3), std::string("x\0y", 3)},
       {"broken utf-8", "\xE2\x95 ?", "\xE2\x95 ?"},
