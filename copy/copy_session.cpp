@@ -173,8 +173,9 @@ void CopySession::ReadHistoryAndChooseSet() {
 
 void CopySession::ShowIntro() {
   Console& console = p_.console;
-  std::string from = "Copy practice: " + std::to_string(setup_.groups) + " groups of " +
-                     std::to_string(setup_.groupSize) + " from " + chars_;
+  std::string from = "Copy practice: " + std::to_string(setup_.groups) +
+                     (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
+                     " from " + chars_;
   if (koch_level_ > 0) {
     from += " (Koch level " + std::to_string(koch_level_) + ")";
   }

@@ -18,6 +18,7 @@ tm new-session -d -s "$session" -x 100 -y 30 \
   env TONELARK_SOUND=off XDG_DATA_HOME="$work/data-home" "$binary" copy --chars E --groups 1
 
 wait_for "Press a key to begin."
+wait_for "Copy practice: 1 group of 5 from E"
 check_program_has_terminal
 keys x
 wait_for "group 1 of 1"
