@@ -115,16 +115,16 @@ std::uint8_t WindowAttr(Colours colours) {
   return TextAttr(colours);
 }
 
-void WindowKit::MakeWindow(const WindowSpec& spec) {
+void WindowKit::MakeWindow(const WindowSpec& request) {
   if (depth() >= kMaxWindows) {
     throw FatalError("Too many windows.");
   }
   Screen& screen = pc_.screen;
-  const int row = spec.row;
-  const int col = spec.col;
-  const int height = spec.height;
-  const int width = spec.width;
-  const std::uint8_t attr = WindowAttr(spec.colours);
+  const int row = request.row;
+  const int col = request.col;
+  const int height = request.height;
+  const int width = request.width;
+  const std::uint8_t attr = WindowAttr(request.colours);
   Window window{row, col, height, width, attr, next_id_++, {}};
 
   for (int r = std::max(row, 1); r <= std::min(row + height - 1, Screen::kRows); ++r) {
@@ -132,25 +132,25 @@ void WindowKit::MakeWindow(const WindowSpec& spec) {
       window.under.push_back(SavedCell{r, c, screen.At(r, c)});
     }
   }
-  if (spec.shadow) {
+  if (request.shadow) {
     ForEachShadowCell(row, col, height, width, 1, [&](int r, int c) {
       window.under.push_back(SavedCell{r, c, screen.At(r, c)});
     });
   }
   windows_.push_back(std::move(window));
 
-  if (spec.explode) {
+  if (request.explode) {
     // Smaller frames centred on the window, each inside it, so the finished
     // window covers every one of them.
     for (int frame = 1; frame < kExplodeFrames; ++frame) {
       const int h = std::max(std::min(height, 2), height * frame / kExplodeFrames);
       const int w = std::max(std::min(width, 2), width * frame / kExplodeFrames);
-      DrawFrame(screen, row + (height - h) / 2, col + (width - w) / 2, h, w, attr, spec.border);
+      DrawFrame(screen, row + (height - h) / 2, col + (width - w) / 2, h, w, attr, request.border);
       pc_.clock.SleepUntil(pc_.clock.Now() + kExplodePauseSeconds);
     }
   }
-  DrawFrame(screen, row, col, height, width, attr, spec.border);
-  if (spec.shadow) {
+  DrawFrame(screen, row, col, height, width, attr, request.border);
+  if (request.shadow) {
     CastShadow(screen, row, col, height, width, 1);
   }
 }
@@ -197,8 +197,8 @@ std::uint64_t WindowKit::IdAt(int level) const {
   return windows_[static_cast<std::size_t>(level - 1)].id;
 }
 
-WindowGuard::WindowGuard(WindowKit& kit, const WindowSpec& spec) : kit_(kit) {
-  kit_.MakeWindow(spec);
+WindowGuard::WindowGuard(WindowKit& kit, const WindowSpec& request) : kit_(kit) {
+  kit_.MakeWindow(request);
   level_ = kit_.depth();
   id_ = kit_.IdAt(level_);
 }

@@ -84,7 +84,7 @@ class WindowKit {
   // with 10 ms of the Pc's clock between them (blocks for 30 ms). Throws
   // FatalError("Too many windows.") with kMaxWindows open, before touching
   // the screen.
-  void MakeWindow(const WindowSpec& spec);
+  void MakeWindow(const WindowSpec& request);
 
   // Restores the cells under the top window and its shadow and forgets it.
   // Throws FatalError("No window to remove.") with none open.
@@ -137,7 +137,7 @@ class WindowKit {
 // The kit must outlive the guard.
 class WindowGuard {
  public:
-  WindowGuard(WindowKit& kit, const WindowSpec& spec);
+  WindowGuard(WindowKit& kit, const WindowSpec& request);
   ~WindowGuard();  // NOLINT(bugprone-exception-escape): see the definition
   WindowGuard(const WindowGuard&) = delete;
   WindowGuard& operator=(const WindowGuard&) = delete;

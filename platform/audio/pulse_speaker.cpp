@@ -145,8 +145,8 @@ class PulseSpeaker final : public Speaker {
     tones_ = std::make_unique<ToneStream>(rate_hz);
     tones_->SetAwaiting(true);
 
-    const pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
-    stream_ = pa_stream_new(context_, "Morse", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
+    stream_ = pa_stream_new(context_, "Morse", &format, nullptr);
     if (stream_ == nullptr) {
       return "cannot open a sound stream";
     }

@@ -47,7 +47,7 @@ std::string Differences(const Screen& want, const Screen& got) {
 
 // A window written as an attribute byte and 0/1 flags, as the tables below
 // give them.
-WindowSpec Spec(int row, int col, int height, int width, int attr, int border, int shadow, int explode) {
+WindowSpec WindowAt(int row, int col, int height, int width, int attr, int border, int shadow, int explode) {
   const Colours colours{static_cast<Colour>(attr & 15), static_cast<Colour>((attr >> 4) & 7),
                         (attr & 0x80) != 0};
   return WindowSpec{row, col, height, width, colours, border, shadow == 1, explode == 1};
@@ -97,7 +97,7 @@ TEST_F(WindowKitTest, EveryBorderStyle) {
   };
   for (const Case& c : cases) {
     Screen before = screen;
-    kit.MakeWindow(Spec(5, 10, 6, 20, 0x1F, c.border, 0, 0));
+    kit.MakeWindow(WindowAt(5, 10, 6, 20, 0x1F, c.border, 0, 0));
     std::string got;
     got += GlyphText(screen.At(5, 10).glyph) + GlyphText(screen.At(5, 15).glyph) +
            GlyphText(screen.At(5, 29).glyph) + GlyphText(screen.At(7, 10).glyph) +
@@ -122,7 +122,7 @@ TEST_F(WindowKitTest, EveryBorderStyle) {
 TEST_F(WindowKitTest, ShadowFallsOneColumnLeftAndOneRowBelow) {
   FillPattern();
   const Screen before = screen;
-  kit.MakeWindow(Spec(5, 10, 6, 20, 0x1F, 1, 1, 0));
+  kit.MakeWindow(WindowAt(5, 10, 6, 20, 0x1F, 1, 1, 0));
 
   Screen want = before;
   for (int r = 5; r <= 10; ++r) {
@@ -147,7 +147,7 @@ TEST_F(WindowKitTest, ClippedAtTheEdgesWithoutMoving) {
   FillPattern();
   const Screen before = screen;
   // Off the bottom right: the frame keeps its place, its far corners fall off.
-  kit.MakeWindow(Spec(23, 76, 5, 10, 0x2E, 2, 1, 1));
+  kit.MakeWindow(WindowAt(23, 76, 5, 10, 0x2E, 2, 1, 1));
   EXPECT_EQ(GlyphText(screen.At(23, 76).glyph), "╔");
   EXPECT_EQ(GlyphText(screen.At(23, 80).glyph), "═");
   EXPECT_EQ(GlyphText(screen.At(25, 76).glyph), "║");
@@ -158,7 +158,7 @@ TEST_F(WindowKitTest, ClippedAtTheEdgesWithoutMoving) {
   EXPECT_EQ(Span(screen, 24, 78, 80), " ab");
   EXPECT_EQ(screen.At(24, 1), before.At(24, 1)) << "wrapped";
   // Off the top left: the shadow column would be column 0.
-  kit.MakeWindow(Spec(-1, 1, 5, 10, 0x4F, 1, 1, 1));
+  kit.MakeWindow(WindowAt(-1, 1, 5, 10, 0x4F, 1, 1, 1));
   EXPECT_EQ(GlyphText(screen.At(1, 1).glyph), "│");
   EXPECT_EQ(GlyphText(screen.At(3, 1).glyph), "└");
   EXPECT_EQ(GlyphText(screen.At(3, 10).glyph), "┘");
@@ -191,7 +191,7 @@ class FrameClock : public Clock {
 TEST_F(WindowKitTest, ExplodeGrowsFromTheCentreToTheSameWindow) {
   FillPattern();
   const Screen before = screen;
-  kit.MakeWindow(Spec(4, 20, 11, 30, 0x3F, 2, 1, 0));
+  kit.MakeWindow(WindowAt(4, 20, 11, 30, 0x3F, 2, 1, 0));
   const Screen at_once = screen;
   EXPECT_EQ(clock.Now(), 0.0);
   kit.RemoveWindow();
@@ -199,7 +199,7 @@ TEST_F(WindowKitTest, ExplodeGrowsFromTheCentreToTheSameWindow) {
   FrameClock frame_clock(screen);
   Pc frame_pc{screen, keys, speaker, frame_clock, no_disk};
   WindowKit exploding(frame_pc);
-  exploding.MakeWindow(Spec(4, 20, 11, 30, 0x3F, 2, 1, 1));
+  exploding.MakeWindow(WindowAt(4, 20, 11, 30, 0x3F, 2, 1, 1));
   EXPECT_TRUE(screen == at_once) << Differences(at_once, screen);
   ASSERT_EQ(frame_clock.frames.size(), 3u);
   EXPECT_NEAR(frame_clock.Now(), 0.030, 1e-12);
@@ -249,7 +249,7 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
   std::vector<Screen> under;
   for (const Window& s : windows) {
     under.push_back(screen);
-    kit.MakeWindow(Spec(s.row, s.col, s.height, s.width, s.attr, s.border, s.shadow, s.explode));
+    kit.MakeWindow(WindowAt(s.row, s.col, s.height, s.width, s.attr, s.border, s.shadow, s.explode));
     kit.WindowPrint(1, "text on it");
   }
   EXPECT_EQ(kit.depth(), 6);
@@ -267,10 +267,10 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
 
 TEST_F(WindowKitTest, UnwindToLeavesTheGivenDepth) {
   FillPattern();
-  kit.MakeWindow(Spec(2, 2, 5, 20, 0x1F, 1, 1, 0));
+  kit.MakeWindow(WindowAt(2, 2, 5, 20, 0x1F, 1, 1, 0));
   const Screen one_open = screen;
   for (int i = 0; i < 3; ++i) {
-    kit.MakeWindow(Spec(4 + i, 6 + 3 * i, 6, 20, 0x2F + i, 2, 1, 0));
+    kit.MakeWindow(WindowAt(4 + i, 6 + 3 * i, 6, 20, 0x2F + i, 2, 1, 0));
   }
   kit.UnwindTo(9);
   EXPECT_EQ(kit.depth(), 4);
@@ -292,10 +292,10 @@ void ExpectFatal(const std::function<void()>& action, const std::string& message
 
 TEST_F(WindowKitTest, ThirtyWindowsAtMost) {
   for (int i = 0; i < WindowKit::kMaxWindows; ++i) {
-    kit.MakeWindow(Spec(1 + i % 20, 1 + i, 4, 10, 0x1F, 1, 1, 0));
+    kit.MakeWindow(WindowAt(1 + i % 20, 1 + i, 4, 10, 0x1F, 1, 1, 0));
   }
   const Screen full = screen;
-  ExpectFatal([&] { kit.MakeWindow(Spec(2, 2, 4, 10, 0x4F, 2, 1, 1)); }, "Too many windows.");
+  ExpectFatal([&] { kit.MakeWindow(WindowAt(2, 2, 4, 10, 0x4F, 2, 1, 1)); }, "Too many windows.");
   EXPECT_EQ(kit.depth(), 30);
   EXPECT_TRUE(screen == full) << Differences(full, screen);
   EXPECT_EQ(clock.Now(), 0.0);
@@ -305,7 +305,7 @@ TEST_F(WindowKitTest, NothingOpen) {
   ExpectFatal([&] { kit.RemoveWindow(); }, "No window to remove.");
   ExpectFatal([&] { kit.WindowPrint(1, "x"); }, "No window open.");
   ExpectFatal([&] { kit.WindowPrintAt(1, 1, "x"); }, "No window open.");
-  kit.MakeWindow(Spec(2, 2, 3, 10, 0x1F, 1, 0, 0));
+  kit.MakeWindow(WindowAt(2, 2, 3, 10, 0x1F, 1, 0, 0));
   kit.RemoveWindow();
   ExpectFatal([&] { kit.RemoveWindow(); }, "No window to remove.");
 }
@@ -330,13 +330,13 @@ TEST(WindowKitCentringTest, HalvesRoundToEven) {
 }
 
 TEST_F(WindowKitTest, WindowPrintCentresInTheTopWindowsColours) {
-  kit.MakeWindow(Spec(1, 1, 5, 80, 0x1E, 3, 0, 0));
+  kit.MakeWindow(WindowAt(1, 1, 5, 80, 0x1E, 3, 0, 0));
   const std::string line(75, 'x');
   kit.WindowPrint(1, line);
   EXPECT_EQ(Row(2), "║  " + line + " ║");
   EXPECT_EQ(screen.At(2, 4).attr, 0x1E);
 
-  kit.MakeWindow(Spec(10, 30, 5, 20, 0x4F, 1, 0, 0));
+  kit.MakeWindow(WindowAt(10, 30, 5, 20, 0x4F, 1, 0, 0));
   kit.WindowPrint(2, "eighteen  letters.");
   EXPECT_EQ(Span(screen, 12, 30, 49), "│eighteen  letters.│");
   EXPECT_EQ(screen.At(12, 31).attr, 0x4F);
@@ -352,9 +352,9 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
   FillPattern();
   const Screen before = screen;
   try {
-    WindowGuard outer(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 1));
-    WindowGuard inner(kit, Spec(5, 5, 5, 20, 0x2F, 2, 1, 1));
-    kit.MakeWindow(Spec(6, 6, 3, 10, 0x3F, 1, 1, 0));  // unguarded, above both
+    WindowGuard outer(kit, WindowAt(3, 3, 10, 40, 0x1F, 1, 1, 1));
+    WindowGuard inner(kit, WindowAt(5, 5, 5, 20, 0x2F, 2, 1, 1));
+    kit.MakeWindow(WindowAt(6, 6, 3, 10, 0x3F, 1, 1, 0));  // unguarded, above both
     throw std::runtime_error("mode failed");
   } catch (const std::runtime_error&) {
   }
@@ -362,20 +362,20 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
   EXPECT_TRUE(screen == before) << Differences(before, screen);
 
   {
-    WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
+    WindowGuard guard(kit, WindowAt(3, 3, 10, 40, 0x1F, 1, 1, 0));
     EXPECT_TRUE(guard.open());
     guard.Remove();
     EXPECT_FALSE(guard.open());
     guard.Remove();  // a second time does nothing
-    kit.MakeWindow(Spec(4, 4, 4, 10, 0x4F, 1, 0, 0));
+    kit.MakeWindow(WindowAt(4, 4, 4, 10, 0x4F, 1, 0, 0));
   }
   EXPECT_EQ(kit.depth(), 1) << "the guard removed a window that was not its own";
   kit.UnwindTo(0);
 
   {
-    WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
-    kit.UnwindTo(0);                                   // the menu loop recovering from an error
-    kit.MakeWindow(Spec(2, 2, 4, 10, 0x4F, 1, 0, 0));  // a new window at the same level
+    WindowGuard guard(kit, WindowAt(3, 3, 10, 40, 0x1F, 1, 1, 0));
+    kit.UnwindTo(0);                                       // the menu loop recovering from an error
+    kit.MakeWindow(WindowAt(2, 2, 4, 10, 0x4F, 1, 0, 0));  // a new window at the same level
     EXPECT_FALSE(guard.open());
   }
   EXPECT_EQ(kit.depth(), 1);
@@ -384,8 +384,8 @@ TEST_F(WindowKitTest, GuardRemovesItsWindowOnEveryWayOut) {
 }
 
 TEST_F(WindowKitTest, GuardRemoveAssertsItIsOnTop) {
-  WindowGuard guard(kit, Spec(3, 3, 10, 40, 0x1F, 1, 1, 0));
-  kit.MakeWindow(Spec(4, 4, 4, 10, 0x4F, 1, 0, 0));
+  WindowGuard guard(kit, WindowAt(3, 3, 10, 40, 0x1F, 1, 1, 0));
+  kit.MakeWindow(WindowAt(4, 4, 4, 10, 0x4F, 1, 0, 0));
   EXPECT_DEBUG_DEATH(guard.Remove(), "not the top window");
 }
 

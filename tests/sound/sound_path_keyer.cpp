@@ -19,6 +19,7 @@
 #include "engine/keyer.h"
 #include "engine/settings.h"
 #include "engine/timing.h"
+#include "harness/steady_clock.h"
 #include "platform/audio/speakers.h"
 
 namespace tonelark {
@@ -32,27 +33,6 @@ namespace {
 // keying must not begin inside that.
 constexpr double kLeadInTicks = 4.0 * Speaker::kTicksPerSecond;
 constexpr double kRunOutTicks = 0.3 * Speaker::kTicksPerSecond;
-
-// Real time, on the steady clock.
-class SteadyClock final : public Clock {
- public:
-  double Now() const override {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-  double SecondsSinceMidnight() const override {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-  }
-  void SleepUntil(double deadline) override {
-    std::this_thread::sleep_until(start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(deadline)));
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-};
 
 int Run(int argc, char** argv) {
   if (argc != 4) {
