@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/settings.h"
+#include "shell/parameters_dialog.h"
 
 namespace tonelark {
 
@@ -27,9 +28,9 @@ struct OptionRange {
   double low;
   double high;
 };
-inline constexpr OptionRange kWpmRange{5, 99};
-inline constexpr OptionRange kHzRange{200, 1500};
-inline constexpr OptionRange kSpacingRange{1, 100};
+inline constexpr OptionRange kWpmRange{kAcceptedWpm.low, kAcceptedWpm.high};
+inline constexpr OptionRange kHzRange{kAcceptedHz.low, kAcceptedHz.high};
+inline constexpr OptionRange kSpacingRange{kAcceptedSpacing.low, kAcceptedSpacing.high};
 inline constexpr OptionRange kGapFactorRange{0, 100};
 
 // A validator for a number from range.low to range.high; refuses what is no

@@ -20,11 +20,6 @@ constexpr double kAfterEditPasses = 200;
 
 constexpr int kEditorRow = 12;
 
-constexpr float kLowestHz = 200;
-constexpr float kHighestHz = 1500;
-constexpr float kLowestWpm = 5;
-constexpr float kHighestWpm = 99;
-
 constexpr double kRefusalHz = 1000;
 constexpr double kRefusalTicks = 0.4;
 
@@ -43,10 +38,12 @@ struct ValueEditor {
 };
 
 constexpr ValueEditor kSpeedEditor{
-    27, kYellowOnBlack, "New Speed Default<5-99>", kLowestWpm, kHighestWpm, 600, 30, true};
-constexpr ValueEditor kFreqEditor{25, kWhiteOnBlack, "New Frequency  <200-1500>", kLowestHz, kHighestHz, 600,
-                                  31, false};
-constexpr ValueEditor kSpacingEditor{26, kYellowOnBlack, "New Spacing <1 to 100>", 1, 100, 6000, 28, false};
+    27, kYellowOnBlack, "New Speed Default<5-99>", kAcceptedWpm.low, kAcceptedWpm.high, 600, 30, true};
+constexpr ValueEditor kFreqEditor{
+    25, kWhiteOnBlack, "New Frequency  <200-1500>", kAcceptedHz.low, kAcceptedHz.high, 600, 31, false};
+constexpr ValueEditor kSpacingEditor{
+    26, kYellowOnBlack, "New Spacing <1 to 100>", kAcceptedSpacing.low, kAcceptedSpacing.high, 6000,
+    28, false};
 
 bool IsYes(const std::string& key) { return key == "y" || key == "Y"; }
 
@@ -138,9 +135,10 @@ struct RangeAsk {
   bool frequency;  // the frequency form blanks differently and sweeps up sooner
 };
 
-constexpr RangeAsk kFreqRange{kLowestHz, kHighestHz, 24, "Lower Frequency Limit", "Upper Frequency Limit",
-                              true};
-constexpr RangeAsk kSpeedRange{kLowestWpm, kHighestWpm, 26, "Lower speed limit", "High speed limit", false};
+constexpr RangeAsk kFreqRange{kAcceptedHz.low,         kAcceptedHz.high,        24,
+                              "Lower Frequency Limit", "Upper Frequency Limit", true};
+constexpr RangeAsk kSpeedRange{kAcceptedWpm.low,    kAcceptedWpm.high,  26,
+                               "Lower speed limit", "High speed limit", false};
 
 // How an editor was left.
 enum class EditEnd { kChanged, kCancelled };

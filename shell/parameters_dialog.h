@@ -16,6 +16,16 @@
 
 namespace tonelark {
 
+// The values the dialog's editors accept, inclusive; the command line
+// accepts the same.
+struct AcceptedRange {
+  float low;
+  float high;
+};
+inline constexpr AcceptedRange kAcceptedWpm{5, 99};
+inline constexpr AcceptedRange kAcceptedHz{200, 1500};
+inline constexpr AcceptedRange kAcceptedSpacing{1, 100};
+
 // What the dialog remembers from one visit to the next, for the whole run.
 struct DialogMemory {
   // An editor was opened since the save question was last asked.
