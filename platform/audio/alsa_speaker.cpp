@@ -82,11 +82,13 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 class AlsaSpeaker final : public Speaker {
  public:
-  AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels)
+  AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels,
+              std::int64_t buffer_samples)
       : alsa_(alsa),
         pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
+        buffer_samples_(buffer_samples),
         tones_(rate_hz),
         scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
     tones_.SetAwaiting(true);
@@ -137,11 +139,19 @@ class AlsaSpeaker final : public Speaker {
       const std::size_t count = tones_.Wanted(kPieceSamples, holdback_, release || stop_);
       if (count > 0) {
         if (!running) {
-          tones_.SetAwaiting(false);
           alsa_.pcm_prepare(pcm_);
+          unstarted_samples_ = buffer_samples_ + kPieceSamples;
           running = true;
         }
+        // Until the device has taken samples from a full buffer it has not
+        // started: through a sound server's plugin every prepare makes a
+        // new stream, which the server may hold still for a second or two.
+        // The position then stands still on purpose, not for a stopped
+        // device, or the program would key on by its clock and lose the
+        // tones' places.
+        tones_.SetAwaiting(unstarted_samples_ > 0);
         WritePiece(count);
+        unstarted_samples_ -= std::min<std::int64_t>(unstarted_samples_, static_cast<std::int64_t>(count));
         lock.lock();
         continue;
       }
@@ -151,11 +161,17 @@ class AlsaSpeaker final : public Speaker {
                                   [this] { return stop_ || pending_; });
         continue;
       }
+      release = false;
       if (running) {
+        // Everything is written, so the position is final: say so before
+        // the drain, which blocks while the device plays out (through a
+        // sound server for as long as the server holds the stream still),
+        // or the program would take the still position for a stopped
+        // device and key on by its clock, ahead of the samples.
+        tones_.SetAwaiting(true);
         alsa_.pcm_drain(pcm_);  // plays out what is written
         running = false;
       }
-      release = false;
       lock.lock();
       if (stop_) {
         return;
@@ -196,6 +212,9 @@ class AlsaSpeaker final : public Speaker {
   snd_pcm_t* pcm_;
   int channels_;
   std::int64_t holdback_;
+  std::int64_t buffer_samples_;
+  // Samples still to write before the device must have started.
+  std::int64_t unstarted_samples_ = 0;
   ToneStream tones_;
   ToneScheduler scheduler_;
   std::mutex mutex_;
@@ -207,7 +226,8 @@ class AlsaSpeaker final : public Speaker {
 
 // Mono float where the device takes it, else the same on two channels; the
 // device starts with the first sample written.
-bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* channels) {
+bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* channels,
+               std::int64_t* buffer_samples) {
   for (int count : {1, 2}) {
     if (alsa.pcm_set_params(pcm, SND_PCM_FORMAT_FLOAT_LE, SND_PCM_ACCESS_RW_INTERLEAVED, count,
                             kPreferredRateHz, 1, kBufferMicroseconds) < 0) {
@@ -222,6 +242,7 @@ bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* chann
     }
     *rate_hz = static_cast<int>(kPreferredRateHz);
     *channels = count;
+    *buffer_samples = static_cast<std::int64_t>(buffer);
     return true;
   }
   return false;
@@ -248,14 +269,15 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
     }
     return nullptr;
   }
-  if (!Configure(*alsa, pcm, &rate_hz, &channels)) {
+  std::int64_t buffer_samples = 0;
+  if (!Configure(*alsa, pcm, &rate_hz, &channels, &buffer_samples)) {
     alsa->pcm_close(pcm);
     if (why_not != nullptr) {
       *why_not = "the sound device takes no format we play";
     }
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels);
+  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels, buffer_samples);
 }
 
 }  // namespace tonelark
