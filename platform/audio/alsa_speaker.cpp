@@ -140,7 +140,7 @@ class AlsaSpeaker final : public Speaker {
       if (count > 0) {
         if (!running) {
           alsa_.pcm_prepare(pcm_);
-          unstarted_samples_ = buffer_samples_ + kPieceSamples;
+          unstarted_samples_ = buffer_samples_ + static_cast<std::int64_t>(kPieceSamples);
           running = true;
         }
         // Until the device has taken samples from a full buffer it has not

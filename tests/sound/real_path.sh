@@ -5,9 +5,12 @@
 # Speaker keys a known text, and while tonelark send keys the same text read
 # from a pipe. Each recording is checked tone by tone, and the sound
 # libraries must have printed nothing. Last, Ctrl-C part way through a dah
-# of send's must cut that dah short. Uses nothing of the machine's own
-# audio. Exit status 77 (skipped) only when the server, its tools or ALSA's
-# plugin for it are not installed.
+# of send's must cut that dah short, and keys typed one by one into the
+# keyboard keyer (in tmux), with idle between, must each sound once for
+# their keyed length through ALSA (TONELARK_SOUND=alsa, the path a machine
+# with no sound server takes). Uses nothing of the machine's own audio.
+# Exit status 77 (skipped) only when the server, its tools, ALSA's plugin
+# for it or tmux are not installed.
 #
 #   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST
 set -uo pipefail
@@ -21,6 +24,7 @@ readonly text="PARIS CQ 73"
 
 source "$(dirname "$0")/private_sound_server.sh"
 missing=$(sound_server_missing)
+command -v tmux > /dev/null || missing+=" tmux"
 if [ -n "$missing" ]; then
   echo "SKIPPED: the real sound path test needs the Debian packages:$missing (make test installs them)"
   exit 77
@@ -29,7 +33,9 @@ fi
 started=$(date +%s.%N)
 work=$(mktemp -d /tmp/tonelark-sound.XXXXXX)
 # TONELARK_SOUND_KEEP=folder keeps the recording and the logs there.
+tmux_socket="tonelark-sound-$$"
 cleanup() {
+  tmux -L "$tmux_socket" kill-server 2> /dev/null
   stop_recorder
   stop_sound_server
   if [ -n "${TONELARK_SOUND_KEEP:-}" ]; then
@@ -134,6 +140,69 @@ stop_check() {
   return "$status"
 }
 stop_check || status=1
+
+# The keyboard keyer through ALSA, as a learner keys it: E and T typed one
+# at a time after idle of 0.3 to 3 s (each key's tone is over well before
+# the next), on a private tmux server. Every key must sound once, in order,
+# steady, for its keyed length (1 or 3 dits at the settings' 20 wpm)
+# between its half-level points to within a sample and a half.
+echo "--- keys one by one into the keyboard keyer, through ALSA"
+key_gaps_s=(0.3 0.6 1.2 3.0)
+key_letters=(E T E T)
+keyer_check() {
+  mkdir "$work/keys"
+  cp "$(dirname "$0")/../../data/"* "$work/keys"/
+  tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$work/keys' && exec env TONELARK_SOUND=alsa '$tonelark' 2> '$work/keys.err'"
+  local screen_ok=0
+  on_screen() {
+    for _ in $(seq 1 100); do
+      tmux -L "$tmux_socket" capture-pane -p 2> /dev/null | grep -qF -- "$1" && return 0
+      sleep 0.1
+    done
+    echo "FAIL: the keyer round never showed \"$1\""
+    return 1
+  }
+  on_screen "MAIN MENU" && tmux -L "$tmux_socket" send-keys Home Enter && on_screen "keyboard keyer" &&
+    screen_ok=1
+  [ "$screen_ok" -eq 1 ] || { tmux -L "$tmux_socket" kill-server 2> /dev/null; return 1; }
+  sleep 0.5
+  # The recorder at its default latency, unlike the rounds above: the sink
+  # then holds a new stream still for a second or two, which through ALSA's
+  # plugin every key after idle may meet (each prepare makes a new stream);
+  # the keys come late but must still come once and whole.
+  start_recorder "$work/keys.f32" || { echo "FAIL: no recording for the keys"; return 1; }
+  local i
+  for i in "${!key_gaps_s[@]}"; do
+    sleep "${key_gaps_s[i]}"
+    tmux -L "$tmux_socket" send-keys "${key_letters[i]}"
+  done
+  sleep 4
+  tmux -L "$tmux_socket" kill-server 2> /dev/null
+  sleep 0.3
+  stop_recorder
+
+  local status=0
+  [ ! -s "$work/keys.err" ] || { echo "FAIL: the keyer's stderr:"; head -n 5 "$work/keys.err"; status=1; }
+  "$tone_list" "$work/keys.f32" "$rate_hz" "$tone_hz" "$speed_wpm" > "$work/keys.tones" || status=1
+  awk -v letters="${key_letters[*]}" -v rate="$rate_hz" -v hz="$tone_hz" '
+    BEGIN { n_keys = split(letters, letter, " ") }
+    {
+      n++
+      dits = (letter[n] == "T") ? 3 : 1
+      dit_s = ($2 - $1) / $5
+      error_samples = ($5 - dits) * dit_s * rate
+      printf "key %d (%s): %.3f ms, %+.2f samples from keyed, %s, %.1f Hz\n", n, letter[n], ($2 - $1) * 1000,
+        error_samples, $4, $3
+      if (error_samples > 1.5 || error_samples < -1.5 || $4 != "steady" || $3 < hz - 2 || $3 > hz + 2) bad = 1
+    }
+    END {
+      if (n != n_keys) { printf "FAIL: %d tones heard for %d keys\n", n, n_keys; exit 1 }
+      if (bad) { print "FAIL: a key did not sound as keyed"; exit 1 }
+    }' "$work/keys.tones" || status=1
+  return "$status"
+}
+keyer_check || status=1
 
 awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "took %.1f s\n", to - from }'
 [ "$status" -eq 0 ] || fail "the real sound path does not sound as keyed"
