@@ -289,13 +289,15 @@ int Run(int argc, char** argv) {
       }
       continue;
     }
-    // The key's tone is the first to start after the key, before the next
-    // key and within the longest wait between keys.
+    // The key's tone is the first to start once the send has begun (the
+    // program may have the key, and sound it, before the send returns),
+    // before the next send and within the longest wait between keys. Its
+    // latency counts from the send's return, so it may come out below 0.
     double until = key.after_s + kLongestWaitSeconds;
     if (k + 1 < keys.size()) {
-      until = std::min(until, keys[k + 1].after_s);
+      until = std::min(until, keys[k + 1].before_s);
     }
-    const auto onset = std::lower_bound(onsets_s.begin(), onsets_s.end(), key.after_s);
+    const auto onset = std::lower_bound(onsets_s.begin(), onsets_s.end(), key.before_s);
     if (onset == onsets_s.end() || *onset >= until) {
       ++mine.unheard;
       if (each) {
