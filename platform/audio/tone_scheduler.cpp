@@ -37,8 +37,12 @@ ToneScheduler::ToneScheduler(Clock& clock, const SamplePositionSource& source, T
 std::int64_t ToneScheduler::Position() {
   const std::int64_t source = source_.RenderedSamples();
   const double now = clock_.Now();
-  if (source_.AwaitingSound()) {
-    last_move_seconds_ = now;  // idle, not stalled
+  const bool tones_ahead = schedule_end_samples_ > static_cast<double>(source + offset_);
+  if (!source_.AwaitingSound() || !tones_ahead) {
+    awaiting_ahead_since_ = now;
+  }
+  if (source_.AwaitingSound() && now - awaiting_ahead_since_ < leads_.longest_start_seconds) {
+    last_move_seconds_ = now;  // idle, or starting, not stalled
   }
   if (source != last_source_) {
     if (stalled_) {

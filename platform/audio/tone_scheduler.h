@@ -34,6 +34,11 @@ struct ToneLeads {
   // A position that stands still this long (Clock time) means the device has
   // stopped; the schedule then follows the Clock so the program never hangs.
   double stall_seconds = 0.5;
+  // A device that says it waits (SamplePositionSource::AwaitingSound) while
+  // tones are scheduled ahead is believed this long at most, then counts as
+  // stalled too: a new stream that a sound server holds still for a second
+  // or two is waited for, one that never starts does not hang the program.
+  double longest_start_seconds = 4.0;
 };
 
 // Used from the program thread only.
@@ -93,6 +98,7 @@ class ToneScheduler : public Speaker {
   std::int64_t offset_ = 0;
   std::int64_t last_source_ = 0;
   double last_move_seconds_ = 0;
+  double awaiting_ahead_since_ = 0;  // Clock time the source began to wait with tones ahead
   bool stalled_ = false;
 };
 

@@ -423,8 +423,33 @@ class StuckSource : public SamplePositionSource {
  public:
   std::int64_t RenderedSamples() const override { return position; }
   int rate_hz() const override { return kRate; }
+  bool AwaitingSound() const override { return awaiting; }
   std::int64_t position = 0;
+  bool awaiting = false;
 };
+
+TEST(ToneSchedulerTest, ADeviceThatSaysItWaitsIsBelievedOnlySoLong) {
+  // A device that never starts but says it waits for its first samples: the
+  // program waits out the longest start, then keys on by the Clock. Idle
+  // before, however long, does not count: nothing was scheduled ahead.
+  const ToneLeads leads;
+  for (double idle_seconds : {0.0, 60.0}) {
+    SCOPED_TRACE(idle_seconds);
+    SimClock clock;
+    StuckSource source;
+    source.awaiting = true;
+    ToneQueue nobody_reads;
+    ToneScheduler speaker(clock, source, &nobody_reads);
+    clock.SleepUntil(clock.Now() + idle_seconds);
+    speaker.Position();
+    const double start = clock.Now();
+    speaker.Tone(700, 18.2);
+    speaker.Tone(700, 18.2);
+    const double waited = clock.Now() - start;
+    EXPECT_GE(waited, leads.longest_start_seconds + leads.stall_seconds);
+    EXPECT_LT(waited, leads.longest_start_seconds + leads.stall_seconds + 1.2);
+  }
+}
 
 TEST(ToneSchedulerTest, ADeviceThatStopsNeverHangsTheProgram) {
   SimClock clock;
