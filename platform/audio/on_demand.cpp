@@ -19,11 +19,18 @@ std::int64_t HoldbackSamples(int rate_hz) {
 ToneLeads OnDemandLeads(int rate_hz) {
   ToneLeads leads;
   const double holdback_seconds = static_cast<double>(HoldbackSamples(rate_hz)) / rate_hz;
+  const double margin_seconds =
+      static_cast<double>(HoldbackSamples(rate_hz) - ToneSynth::LeadSamples(rate_hz)) / rate_hz;
   // The program hands its next tone over this far before the schedule's end
   // (in written samples), twice the release point below the writer's, so it
   // always comes before the writer gives up waiting for it.
   leads.lead_seconds = 0.060;
-  leads.start_lead_seconds = holdback_seconds;
+  // A tone starts no sooner than a holdback past the position (the
+  // scheduler adds the synthesiser's lead to this margin): after idle its
+  // rising edge begins just after the last sample written, and while
+  // sending, when the writer may have come as close as a holdback to the
+  // schedule's end, the next tone still starts right on that end.
+  leads.start_lead_seconds = margin_seconds;
   leads.cut_lead_seconds = holdback_seconds + 0.002;
   return leads;
 }

@@ -34,8 +34,7 @@ constexpr double kReleaseSeconds = 0.004;
 constexpr double kShallowBufferSeconds = 0.050;
 constexpr double kDeepBufferSeconds = 0.150;
 // Handovers in a row, with the sound still running, that make a run deep:
-// a few characters in. (At 4, the switch in the first character once left
-// a rise half an edge late in the sound test; not yet understood.)
+// a few characters in.
 constexpr int kBackToBackForDeep = 12;
 // The piece in which the device asks for samples: one wake-up of the writer
 // per piece while sound runs.

@@ -94,7 +94,8 @@ void ToneScheduler::Play(int hz, double ticks) {
   const std::int64_t first = std::llround(start);
   const std::int64_t last = std::llround(end);
   if (last > first) {
-    Send(ToneMessage::Play(ToneSegment{first - offset_, last - offset_, hz}));
+    Send(ToneMessage::Play(ToneSegment{first - offset_, last - offset_, hz,
+                                       start - static_cast<double>(first), end - static_cast<double>(last)}));
     sound_end_samples_ = end;
   }
 }

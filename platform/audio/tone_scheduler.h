@@ -2,8 +2,9 @@
 // exactly timed segments for the audio callback.
 //
 // The schedule is a running time in samples kept as a double, never a sum of
-// rounded pieces: tone k occupies [round(start_k), round(end_k)), so every
-// tone is within half a sample of exact however long the program keys.
+// rounded pieces: tone k occupies [round(start_k), round(end_k)), and its
+// edges carry what the rounding took off, so every tone is heard at its exact
+// times however long the program keys.
 // Program time is the rendered position plus a lead, so the callback always
 // holds the next tone before it needs it and touching tones join gaplessly.
 #pragma once

@@ -134,6 +134,10 @@ double ToneSynth::Gain(const Held& held, std::int64_t sample) {
   return gain;
 }
 
+double ToneSynth::KeyedEnd(const Held& held) {
+  return static_cast<double>(held.segment.end_sample) + held.segment.end_offset;
+}
+
 std::int64_t ToneSynth::FirstFallingSample(const Held& held) {
   return static_cast<std::int64_t>(std::floor(held.fall_centre - held.edge / 2)) + 1;
 }
@@ -153,6 +157,9 @@ bool ToneSynth::Add(const ToneSegment& segment) {
   if (count_ > 0) {
     clipped.start_sample = std::max(clipped.start_sample, At(count_ - 1).segment.end_sample);
   }
+  if (clipped.start_sample != segment.start_sample) {
+    clipped.start_offset = 0;  // moved up: it starts on its new sample
+  }
   if (clipped.end_sample <= clipped.start_sample) {
     return true;
   }
@@ -162,7 +169,7 @@ bool ToneSynth::Add(const ToneSegment& segment) {
   Held held;
   held.segment = clipped;
   held.edge = EdgeSamples(clipped.end_sample - clipped.start_sample);
-  const auto start = static_cast<double>(clipped.start_sample);
+  const double start = static_cast<double>(clipped.start_sample) + clipped.start_offset;
   Held* last = count_ > 0 ? &At(count_ - 1) : nullptr;
   if (last != nullptr && last->segment.end_sample == clipped.start_sample &&
       position_ <= FirstFallingSample(*last)) {
@@ -175,7 +182,7 @@ bool ToneSynth::Add(const ToneSegment& segment) {
     held.rise_centre = std::max(start, static_cast<double>(position_ - 1) + held.edge / 2);
     held.sound_begin = static_cast<std::int64_t>(std::floor(held.rise_centre - held.edge / 2)) + 1;
   }
-  SetFall(held, static_cast<double>(clipped.end_sample));
+  SetFall(held, KeyedEnd(held));
   At(count_) = held;
   ++count_;
   return true;
@@ -192,13 +199,13 @@ void ToneSynth::Cut(std::int64_t cut_sample) {
     if (held.segment.end_sample > cut) {
       // Sounding across the cut, or rising towards a start at or after it.
       held.segment.end_sample = std::max(held.segment.start_sample, cut);
+      held.segment.end_offset = 0;
       const double from_cut = static_cast<double>(cut) + held.edge / 2;
       SetFall(held, held.joins ? from_cut : std::min(held.fall_centre, from_cut));
     } else if (held.joins && i + 1 == count_) {
       // Its successor is gone: fall on the end sample, or from now if the
       // edge should have begun already.
-      SetFall(held, std::max(static_cast<double>(held.segment.end_sample),
-                             static_cast<double>(position_ - 1) + held.edge / 2));
+      SetFall(held, std::max(KeyedEnd(held), static_cast<double>(position_ - 1) + held.edge / 2));
     }
   }
 }

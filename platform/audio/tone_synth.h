@@ -5,8 +5,8 @@
 // The sound: a band-limited square wave of `kAmplitude` (BandLimitedSquare),
 // shaped by raised-cosine edges centred on the keyed instants. Morse timing
 // is heard between the envelope's half-level points, so the rising edge has
-// its half-level point on a segment's start sample and the falling edge on
-// its end sample: a tone is heard for exactly its keyed length and a silence
+// its half-level point on a segment's keyed start and the falling edge on
+// its keyed end: a tone is heard for exactly its keyed length and a silence
 // for exactly its own. The rising edge therefore begins half an edge before
 // the start, and the falling edge ends half an edge after the end.
 //
@@ -24,10 +24,15 @@
 namespace tonelark {
 
 // One tone, in samples of the synthesiser's rate: [start_sample, end_sample).
+// The keyed instants need not fall on a sample: each edge's half-level point
+// sits at its sample plus its offset (at most half a sample either way), so
+// a tone is heard for its exact length, not one rounded to whole samples.
 struct ToneSegment {
   std::int64_t start_sample = 0;
   std::int64_t end_sample = 0;
   int hz = 0;
+  double start_offset = 0;
+  double end_offset = 0;
   bool operator==(const ToneSegment&) const = default;
 };
 
@@ -135,6 +140,7 @@ class ToneSynth {
   Held& At(std::size_t index) { return held_[(first_ + index) % kMaxSegments]; }
   const Held& At(std::size_t index) const { return held_[(first_ + index) % kMaxSegments]; }
   static double Gain(const Held& held, std::int64_t sample);
+  static double KeyedEnd(const Held& held);
   static std::int64_t FirstFallingSample(const Held& held);
   static void SetFall(Held& held, double centre);
   void RenderSound(float* out, std::size_t count);

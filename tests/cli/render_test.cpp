@@ -44,12 +44,22 @@ const std::vector<std::string> kCode = {
 struct Element {
   std::int64_t start;
   std::int64_t end;
+  double start_offset = 0;  // the exact instant less the sample
+  double end_offset = 0;
 };
+
+// The sample nearest `at`, with what rounding took off.
+Element At(double from, double to) {
+  const std::int64_t start = std::llround(from);
+  const std::int64_t end = std::llround(to);
+  return {start, end, from - static_cast<double>(start), to - static_cast<double>(end)};
+}
 
 // The keying rules, in dits with s = spacing / 10 and c = the gap factor: a
 // dit 1, a dah 3, a dit's silence after each element, then the character
 // gap 3 * s * c; a character with no code keys the character gap alone. The
-// time runs on unrounded and each instant is rounded to its sample.
+// time runs on unrounded and each instant is its nearest sample plus the
+// rest.
 std::vector<Element> ExpectedElements(const Settings& settings, double lead_in_seconds) {
   const double dit_seconds = KeyingFor(settings).ditTicks / Speaker::kTicksPerSecond;
   const double char_gap = 3 * (settings.spacing / 10) * settings.charGapFactor;
@@ -58,12 +68,12 @@ std::vector<Element> ExpectedElements(const Settings& settings, double lead_in_s
   for (const std::string& pattern : kCode) {
     for (char digit : pattern) {
       const double end = at + (digit - '0') * dit_seconds * kRate;
-      elements.push_back({std::llround(at), std::llround(end)});
+      elements.push_back(At(at, end));
       at = end + dit_seconds * kRate;
     }
     at += char_gap * dit_seconds * kRate;
   }
-  elements.push_back({std::llround(at), std::llround(at)});  // where the file ends
+  elements.push_back(At(at, at));  // where the file ends
   return elements;
 }
 
@@ -153,10 +163,14 @@ TEST_F(RenderTest, EveryElementStartsAndEndsOnTheSampleTheKeyingRulesGive) {
   // one starts and stops is where the file's must.
   ToneSynth synth(kRate);
   for (const Element& element : elements) {
-    synth.Add({element.start, element.end, kHz});
+    synth.Add({element.start, element.end, kHz, element.start_offset, element.end_offset});
   }
   std::vector<float> expected(sound.samples.size());
   synth.Render(expected.data(), expected.size());
+  // As the 16-bit file holds it: the faintest end of an edge rounds to 0.
+  for (float& sample : expected) {
+    sample = static_cast<float>(std::lrint(sample * 32767.0f)) / 32767.0f;
+  }
 
   // Each element's sound lies within an edge of its keyed span; what lies
   // between two elements is silence.

@@ -134,26 +134,30 @@ std::vector<TickSpan> Key(Speaker& speaker, std::string_view text, int hz, long 
   return tones;
 }
 
+// The exact time, in samples, `ticks` after `start_sample`.
+long double ExactSampleAt(long double start_sample, long double ticks, int rate) {
+  return start_sample + ticks * rate / static_cast<long double>(Speaker::kTicksPerSecond);
+}
+
 std::int64_t SampleAt(long double start_sample, long double ticks, int rate) {
-  return std::llround(start_sample + ticks * rate / static_cast<long double>(Speaker::kTicksPerSecond));
+  return std::llround(ExactSampleAt(start_sample, ticks, rate));
 }
 
-// A heard tone rises and falls through half level on the samples nearest
-// the exact times of its start and end.
+// A heard tone rises and falls through half level at the exact times of its
+// start and end, between samples where they fall between samples.
 void ExpectHeardAt(const HeardSpan& span, long double start, long double end) {
-  EXPECT_NEAR(span.rise, static_cast<double>(std::llround(start)), kHeardTolerance);
-  EXPECT_NEAR(span.fall, static_cast<double>(std::llround(end)), kHeardTolerance);
+  EXPECT_NEAR(span.rise, static_cast<double>(start), kHeardTolerance);
+  EXPECT_NEAR(span.fall, static_cast<double>(end), kHeardTolerance);
 }
 
-// Every tone is heard from the sample nearest its exact start to the one
-// nearest its exact end.
+// Every tone is heard from its exact start to its exact end.
 void ExpectExactTones(const std::vector<HeardSpan>& heard, const std::vector<TickSpan>& tones,
                       long double first_start, int rate) {
   ASSERT_EQ(heard.size(), tones.size());
   for (std::size_t k = 0; k < tones.size(); ++k) {
     SCOPED_TRACE(testing::Message() << "tone " << k);
-    ExpectHeardAt(heard[k], SampleAt(first_start, tones[k].start, rate),
-                  SampleAt(first_start, tones[k].end, rate));
+    ExpectHeardAt(heard[k], ExactSampleAt(first_start, tones[k].start, rate),
+                  ExactSampleAt(first_start, tones[k].end, rate));
     if (testing::Test::HasFailure()) {
       return;
     }
@@ -218,7 +222,8 @@ TEST(ToneSchedulerTest, SweepJoinsWithoutEdgesAndKeepsPhase) {
   const std::int64_t first = SampleAt(first_start, 0, kRate);
   const std::int64_t last = SampleAt(first_start, 18 * 0.12L, kRate);
   ASSERT_EQ(rig.heard.spans().size(), 1u);
-  ExpectHeardAt(rig.heard.spans()[0], first, last);
+  ExpectHeardAt(rig.heard.spans()[0], ExactSampleAt(first_start, 0, kRate),
+                ExactSampleAt(first_start, 18 * 0.12L, kRate));
 
   // Between the run's own edges, every sample is the full-level wave whose
   // phase has run on through every pitch from the first sample of sound.

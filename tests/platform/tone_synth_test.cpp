@@ -75,7 +75,8 @@ TEST(ToneSynthTest, ChunkedRenderMatchesOneRender) {
 
 TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
   // Dit, dah, dit as the trainer keys them: 1 dit between elements, a
-  // character gap, a word gap, each boundary on the sample nearest its time.
+  // character gap, a word gap, each boundary on the sample nearest its time
+  // with the rest of its exact time as the edge's offset.
   constexpr int kHz = 700;
   const double pattern[] = {1, 1, 3, 3, 1, 7, 1, 1};  // tone, silence, tone, ...
   double worst_edge = 0;                              // heard half-level point against the keyed sample
@@ -90,9 +91,11 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
       for (std::size_t i = 0; i < std::size(pattern); i += 2) {
         exact.push_back(at);
         const std::int64_t start = std::llround(at);
+        const double start_offset = at - static_cast<double>(start);
         at += pattern[i] * dit;
         exact.push_back(at);
-        tones.push_back({start, std::llround(at), kHz});
+        const std::int64_t end = std::llround(at);
+        tones.push_back({start, end, kHz, start_offset, at - static_cast<double>(end)});
         at += pattern[i + 1] * dit;
       }
       const std::vector<float> out = RenderAll(tones, static_cast<std::size_t>(at), rate);
@@ -100,19 +103,19 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
       ASSERT_EQ(heard.size(), tones.size());
       std::vector<double> edges;
       for (std::size_t k = 0; k < tones.size(); ++k) {
-        EXPECT_NEAR(heard[k].rise, static_cast<double>(tones[k].start_sample), 0.05) << "tone " << k;
-        EXPECT_NEAR(heard[k].fall, static_cast<double>(tones[k].end_sample), 0.05) << "tone " << k;
+        EXPECT_NEAR(heard[k].rise, exact[2 * k], 0.05) << "tone " << k;
+        EXPECT_NEAR(heard[k].fall, exact[2 * k + 1], 0.05) << "tone " << k;
         EXPECT_TRUE(heard[k].flat_top) << "tone " << k;
-        worst_edge =
-            std::max({worst_edge, std::fabs(heard[k].rise - static_cast<double>(tones[k].start_sample)),
-                      std::fabs(heard[k].fall - static_cast<double>(tones[k].end_sample))});
+        worst_edge = std::max({worst_edge, std::fabs(heard[k].rise - exact[2 * k]),
+                               std::fabs(heard[k].fall - exact[2 * k + 1])});
         edges.push_back(heard[k].rise);
         edges.push_back(heard[k].fall);
       }
-      // Each tone and each silence between as long as keyed, within 1 sample.
+      // Each tone and each silence between as long as keyed, to a tenth of
+      // a sample: no rounding to whole samples.
       for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
         const double error = (edges[e + 1] - edges[e]) - (exact[e + 1] - exact[e]);
-        EXPECT_LE(std::fabs(error), 1.0) << "span " << e;
+        EXPECT_LE(std::fabs(error), 0.1) << "span " << e;
         worst_length = std::max(worst_length, std::fabs(error));
       }
       // No sound ahead of half an edge before the first tone.
@@ -124,7 +127,7 @@ TEST(ToneSynthTest, ToneAndSilenceAreHeardForExactlyTheirKeyedLength) {
     }
   }
   std::printf(
-      "[ measured ] heard half-level points at most %.4f samples off the keyed sample; tones and "
+      "[ measured ] heard half-level points at most %.4f samples off the keyed time; tones and "
       "silences at most %.4f samples off their exact lengths (5, 20, 60, 99 wpm; 48 and 44.1 kHz)\n",
       worst_edge, worst_length);
 }

@@ -16,8 +16,9 @@ check=$2
 tonelark=$3
 tone_list=$4
 
-readonly rate_hz=44100 tone_hz=800 speed_wpm=20
-readonly text="PARIS CQ 73"
+readonly rate_hz=44100 tone_hz=800
+speed_wpm=20
+text="PARIS CQ 73"
 
 source "$(dirname "$0")/private_sound_server.sh"
 missing=$(sound_server_missing)
@@ -85,6 +86,16 @@ record_and_check() {
 status=0
 echo "--- the Speaker through the Keyer"
 record_and_check keyer "$keyer" "$tone_hz" "$speed_wpm" "$text" || status=1
+
+# The slowest, a fast and the fastest speed the trainer keys, each with its
+# own text and expectations (record_and_check reads speed_wpm and text).
+for speed_case in "5 TEA" "60 PARIS CQ 73" "99 PARIS CQ 73"; do
+  (
+    speed_wpm=${speed_case%% *} text=${speed_case#* }
+    echo "--- the Speaker through the Keyer at $speed_wpm wpm"
+    record_and_check "keyer-$speed_wpm" "$keyer" "$tone_hz" "$speed_wpm" "$text"
+  ) || status=1
+done
 
 # The text comes down a pipe a few seconds after send has opened the device,
 # past the time a new stream on the server may stand still; send keys with

@@ -7,10 +7,10 @@
 // RECORDING is raw mono float32 samples in the machine's byte order at
 // RATE_HZ, which must also be the rate the device ran at. Lengths are taken
 // between half-level crossings, where a tone is heard for its keyed length.
-// Exit status 0 when every length is within 1.1 samples (each edge is keyed
-// on the nearest sample, so a length may be 1 off, and reading the level
-// back adds a little) and every pitch within 2 Hz, 1 when not, 64 for bad
-// arguments or input.
+// Exit status 0 when every length is within a quarter of a sample (edges
+// are keyed at their exact times, between samples; reading the level back
+// adds a few hundredths) and every pitch within 2 Hz, 1 when not, 64 for
+// bad arguments or input.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,7 +24,7 @@
 namespace tonelark {
 namespace {
 
-constexpr double kLengthToleranceSamples = 1.1;
+constexpr double kLengthToleranceSamples = 0.25;
 
 int Run(int argc, char** argv) {
   if (argc != 6) {
@@ -55,7 +55,7 @@ int Run(int argc, char** argv) {
   std::printf("heard %d tones (keyed %zu) at %.2f to %.2f Hz\n", report.tones_heard, keyed.size(),
               report.lowest_hz, report.highest_hz);
   std::printf(
-      "largest error: tone %.4f ms, silence %.4f ms; first edge to last %.4f ms (limit %.4f ms, %.1f "
+      "largest error: tone %.4f ms, silence %.4f ms; first edge to last %.4f ms (limit %.4f ms, %.2f "
       "samples)\n",
       report.worst_tone_error_s * 1000, report.worst_silence_error_s * 1000, report.total_error_s * 1000,
       tolerance.length_s * 1000, kLengthToleranceSamples);
