@@ -1,15 +1,19 @@
 // Key-to-sound latency from a recording of the sound server's sink: for
 // every key sent, the time from the key to the first sample of the tone it
-// started.
+// started; or, with --stops, for every stop asked for, the time from the
+// stop to the end of the sound after it.
 //
-//   key_latency_report RECORDING RATE_HZ TONE_HZ GROWTH_LOG KEY_LOG [--each]
+//   key_latency_report RECORDING RATE_HZ TONE_HZ GROWTH_LOG KEY_LOG [--each] [--stops]
 //
 // RECORDING is raw mono float32 at RATE_HZ, as the recorder wrote it.
 // GROWTH_LOG is growth_log's record of that file ("SECONDS BYTES" each time
 // it grew). KEY_LOG has one line per key: "LABEL BEFORE AFTER", the wall
 // times (same clock) around the send; the key counts as pressed at AFTER.
 // Prints, for each label in the order first seen, the count, median, mean,
-// best and worst latency; --each also prints every key's.
+// best and worst latency; --each also prints every key's. A stop's sound
+// ends where the first silence of kStopSilenceSeconds after it begins (the
+// programs stopped end there); a stop that falls in a silence and leaves
+// nothing sounding counts 0.
 //
 // The recording's clock: the sink's monitor hands every block to the
 // recorder as soon as the sink has rendered it, so at each growth the last
@@ -49,6 +53,8 @@ constexpr double kStretchGapSeconds = 0.3;
 constexpr float kSilentLevel = 1e-4f;
 // The span of growths, either side of a sample, its wall time is fitted on.
 constexpr double kClockFitSeconds = 1;
+// Longer than any silence within a text: the silence that follows a stop.
+constexpr double kStopSilenceSeconds = 0.6;
 
 struct Growth {
   double seconds;
@@ -108,6 +114,16 @@ class RecordingClock {
       : growths_(std::move(growths)), rate_hz_(rate_hz) {}
 
   double WallSeconds(double sample) const { return sample / rate_hz_ + EarliestOffsetNear(sample); }
+
+  // The sample heard at a wall time: WallSeconds inverted, the line's
+  // offset taken near the answer.
+  double SampleAt(double wall_seconds) const {
+    double sample = (wall_seconds - EarliestOffsetNear(growths_.back().samples)) * rate_hz_;
+    for (int round = 0; round < 2; ++round) {
+      sample = (wall_seconds - EarliestOffsetNear(sample)) * rate_hz_;
+    }
+    return sample;
+  }
 
   // How long after the fitted line each growth came: the delivery delay.
   std::vector<double> LagsMs() const {
@@ -204,6 +220,18 @@ std::vector<double> ToneOnsets(const std::vector<float>& samples, int rate_hz, d
   return onsets;
 }
 
+// Seconds from sample 0 to the end of the sound going on at `from` or
+// following it before a long silence: `from` itself when all is quiet.
+double SoundEndAfter(const std::vector<float>& samples, int rate_hz, std::size_t from) {
+  const auto quiet_run = static_cast<std::size_t>(kStopSilenceSeconds * rate_hz);
+  std::size_t quiet = 0;
+  std::size_t i = from;
+  for (; i < samples.size() && quiet < quiet_run; ++i) {
+    quiet = std::fabs(samples[i]) < kSilentLevel ? quiet + 1 : 0;
+  }
+  return static_cast<double>(i - quiet) / rate_hz;
+}
+
 struct LabelFigures {
   std::vector<double> latencies_ms;
   std::vector<double> send_ms;  // how long each send took: the key moment's uncertainty
@@ -211,9 +239,18 @@ struct LabelFigures {
 };
 
 int Run(int argc, char** argv) {
-  const bool each = argc == 7 && std::strcmp(argv[6], "--each") == 0;
-  if (argc != 6 && !each) {
-    std::fprintf(stderr, "usage: key_latency_report RECORDING RATE_HZ TONE_HZ GROWTH_LOG KEY_LOG [--each]\n");
+  bool each = false;
+  bool stops = false;
+  bool bad_option = argc < 6;
+  for (int a = 6; a < argc; ++a) {
+    each = each || std::strcmp(argv[a], "--each") == 0;
+    stops = stops || std::strcmp(argv[a], "--stops") == 0;
+    bad_option = bad_option || (std::strcmp(argv[a], "--each") != 0 && std::strcmp(argv[a], "--stops") != 0);
+  }
+  if (bad_option) {
+    std::fprintf(
+        stderr,
+        "usage: key_latency_report RECORDING RATE_HZ TONE_HZ GROWTH_LOG KEY_LOG [--each] [--stops]\n");
     return 64;
   }
   const std::vector<float> samples = ReadRawSamples(argv[1]);
@@ -241,13 +278,26 @@ int Run(int argc, char** argv) {
     }
     LabelFigures& mine = figures[key.label];
     mine.send_ms.push_back((key.after_s - key.before_s) * 1000);
-    // The key's tone is the first to start after the key, before the next
-    // key and within the longest wait between keys.
+    if (stops) {
+      const double at = std::max(0.0, clock.SampleAt(key.after_s));
+      const auto from = std::min(samples.size(), static_cast<std::size_t>(at));
+      const double end_s = clock.WallSeconds(SoundEndAfter(samples, rate_hz, from) * rate_hz);
+      mine.latencies_ms.push_back(std::max(0.0, end_s - key.after_s) * 1000);
+      if (each) {
+        std::printf("%s stop at %.6f: sound ends %.2f ms later\n", key.label.c_str(), key.after_s,
+                    mine.latencies_ms.back());
+      }
+      continue;
+    }
+    // The key's tone is the first to start once the send has begun (the
+    // program may have the key, and sound it, before the send returns),
+    // before the next send and within the longest wait between keys. Its
+    // latency counts from the send's return, so it may come out below 0.
     double until = key.after_s + kLongestWaitSeconds;
     if (k + 1 < keys.size()) {
-      until = std::min(until, keys[k + 1].after_s);
+      until = std::min(until, keys[k + 1].before_s);
     }
-    const auto onset = std::lower_bound(onsets_s.begin(), onsets_s.end(), key.after_s);
+    const auto onset = std::lower_bound(onsets_s.begin(), onsets_s.end(), key.before_s);
     if (onset == onsets_s.end() || *onset >= until) {
       ++mine.unheard;
       if (each) {
@@ -269,16 +319,22 @@ int Run(int argc, char** argv) {
       Percentile(lags_ms, 0.99), clock.DriftMs());
   for (const std::string& label : order) {
     const LabelFigures& mine = figures[label];
-    std::printf("%s: %zu keys heard, %d unheard", label.c_str(), mine.latencies_ms.size(), mine.unheard);
+    if (stops) {
+      std::printf("%s: %zu stops", label.c_str(), mine.latencies_ms.size());
+    } else {
+      std::printf("%s: %zu keys heard, %d unheard", label.c_str(), mine.latencies_ms.size(), mine.unheard);
+    }
     if (!mine.latencies_ms.empty()) {
       const std::vector<double>& l = mine.latencies_ms;
       double sum = 0;
       for (double value : l) {
         sum += value;
       }
-      std::printf("; key to first sample: median %.1f ms, mean %.1f ms, best %.1f ms, worst %.1f ms",
-                  Median(l), sum / static_cast<double>(l.size()), *std::min_element(l.begin(), l.end()),
-                  *std::max_element(l.begin(), l.end()));
+      std::printf(
+          stops ? "; stop to the end of the sound: median %.1f ms, mean %.1f ms, best %.1f ms, worst %.1f ms"
+                : "; key to first sample: median %.1f ms, mean %.1f ms, best %.1f ms, worst %.1f ms",
+          Median(l), sum / static_cast<double>(l.size()), *std::min_element(l.begin(), l.end()),
+          *std::max_element(l.begin(), l.end()));
     }
     std::printf("; send took median %.1f ms\n", Median(mine.send_ms));
   }

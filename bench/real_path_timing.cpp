@@ -338,25 +338,6 @@ std::string Proportions(const KindFit& fit) {
   return text + " dits";
 }
 
-// The largest error that rounding both ends of a length of `seconds` to the
-// nearest sample leaves: it comes out as the whole number of samples just
-// below or just above.
-double RoundingBound(double seconds, int rate_hz) {
-  const double samples = seconds * rate_hz;
-  const double below = samples - std::floor(samples);
-  return below < 1e-9 ? 0 : std::max(below, 1 - below);
-}
-
-// The largest rounding bound over the kinds of tone, and of silence, keyed.
-std::pair<double, double> RoundingBounds(const std::vector<KeyedElement>& keyed, int rate_hz) {
-  std::pair<double, double> bounds{0, 0};
-  for (const KeyedElement& element : keyed) {
-    bounds.first = std::max(bounds.first, RoundingBound(element.tone_s, rate_hz));
-    bounds.second = std::max(bounds.second, RoundingBound(element.silence_s, rate_hz));
-  }
-  return bounds;
-}
-
 // The kinds whose measured length is more than `window_s` off the nominal
 // `dits` times `dit_s`: "silence of 7 dits: 10.0000 dits".
 std::string OffNominal(const KindFit& fit, double dit_s, double window_s) {
@@ -481,13 +462,6 @@ int MeasureRecording(int argc, char** argv) {
       program.c_str(), fitted_dit_s * 1000, nominal_dit_s * 1000, measured_edge_s * rate_hz,
       known_edge.c_str(), Proportions(kinds).c_str(), OffNominal(kinds, nominal_dit_s, window_s).c_str(),
       lowest_hz, highest_hz, unsteady);
-  if (own) {
-    const auto [tone_bound, silence_bound] = RoundingBounds(Scaled(units, nominal_dit_s), rate_hz);
-    std::printf(
-        "- %s: every edge rounded to the nearest sample, as it keys them, leaves tones up to %.2f and "
-        "silences up to %.2f samples off their exact lengths\n",
-        program.c_str(), tone_bound, silence_bound);
-  }
   std::printf(
       "- %s, steps of over %g samples in the edge error against the fitted ideal (seconds from the first "
       "rise, samples): %s\n",

@@ -221,9 +221,9 @@ section() {
   echo "- streams as the server saw them: tonelark $(stream_of tonelark); cw $(stream_of cw)" \
     "(resample method n/a or copy: no rate conversion)"
   if [ -n "$peer_reason" ]; then echo "- peer: $peer_reason"; fi
-  echo "- limits: Tonelark rounds every edge to the nearest sample, so two edges stand up to 1 sample off" \
-    "their exact distance (cw's lengths come out in whole samples too); the half-level crossings are" \
-    "interpolated between samples. The null sink runs" \
+  echo "- limits: Tonelark keys every edge at its exact time, between samples where it falls between them" \
+    "(cw's lengths come out in whole samples); the half-level crossings are interpolated between samples." \
+    "The null sink runs" \
     "on the server's timer, but the clients and the recorder all count its samples, so the recording holds" \
     "the samples rendered, not wall-clock time: a client that falls behind (a dropout) shows as a" \
     "silence it did not key; for a stream that waits for its samples (the peer's) everything after it" \

@@ -53,7 +53,7 @@ int Send(const SendOptions& options) {
     throw CommandFailure(KeyingRefused(e, settings));
   }
   if (stop_signal != 0) {
-    speaker->Tone(0, 0);  // at once, not at the end of the character
+    speaker->Hush();  // at once, not at the end of the character
   }
   speaker.reset();  // closes the device once the sound has ended or been cut
   if (stop_signal != 0) {

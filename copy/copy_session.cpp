@@ -149,7 +149,11 @@ void CopySession::Run() {
         1, TitleText("group " + std::to_string(number) + " of " + std::to_string(setup_.groups) + kKeysText));
     quit = PlayGroup(number) == Outcome::kQuit;
   }
-  p_.pc.speaker.Tone(0, 0);  // Esc stops the sound at once
+  if (quit) {
+    p_.pc.speaker.Hush();  // Esc stops the sound the learner hears at once
+  } else {
+    p_.pc.speaker.Tone(0, 0);
+  }
   SaveToHistory();
   ShowSummary();
   console.ViewPrintReset();

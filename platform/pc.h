@@ -91,6 +91,12 @@ class Speaker {
   // 65536 ticks and more.
   void Tone(double hz, double ticks);
 
+  // A stop the learner asked for (Esc, Ctrl-C): the sound the learner hears
+  // now falls at once, and what the program has handed over but the sound
+  // device has not yet played goes too. Tone(hz, 0) keeps that part, since
+  // the program has already seen it begin. Does not wait.
+  virtual void Hush() { Play(0, 0); }
+
  protected:
   // The checked request: hz is 0 or 37..32767, 0 <= ticks < 65536.
   // Same blocking rules as Tone().

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <thread>
@@ -35,6 +36,9 @@ constexpr std::size_t kAnyRoom = std::numeric_limits<std::int32_t>::max();
 // the scheduler's lead, so a program that sends on has handed its next tone
 // over long before.
 constexpr double kReleaseQueuedSeconds = 1.5 * kRequestSeconds;
+// A hush leaves this much beyond the server's read position as it was,
+// which the server may already have mixed; the fall begins after it.
+constexpr double kTakeBackMarginSeconds = 0.003;
 
 std::uint32_t BytesFor(double seconds, int rate_hz) {
   return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;
@@ -118,6 +122,19 @@ class PulseSpeaker final : public Speaker {
     scheduler_->Play(hz, ticks);
     pa_threaded_mainloop_lock(loop_);
     Handover();
+    pa_threaded_mainloop_unlock(loop_);
+  }
+
+ public:
+  // Cuts the schedule, then asks the server how far it has played, to take
+  // back what it holds beyond (OnHushTiming).
+  void Hush() override {
+    scheduler_->Hush();
+    pa_threaded_mainloop_lock(loop_);
+    Handover();
+    if (tones_->TakeHush() && StreamReady() && !corked_) {
+      Unref(pa_stream_update_timing_info(stream_, &PulseSpeaker::OnHushTiming, this));
+    }
     pa_threaded_mainloop_unlock(loop_);
   }
 
@@ -330,6 +347,40 @@ class PulseSpeaker final : public Speaker {
   }
 
   static void OnStarted(pa_stream*, void* self) { static_cast<PulseSpeaker*>(self)->dry_ = false; }
+
+  static void OnHushTiming(pa_stream*, int success, void* self) {
+    if (success != 0) {
+      static_cast<PulseSpeaker*>(self)->TakeBackQueued();
+    }
+  }
+
+  // Overwrites the samples queued beyond what the server plays now (less a
+  // margin for its own mixing ahead) with the cut's fall and silence, so a
+  // hush is heard at once rather than after the deep buffer.
+  void TakeBackQueued() {
+    const pa_timing_info* timing = StreamReady() ? pa_stream_get_timing_info(stream_) : nullptr;
+    if (timing == nullptr || timing->read_index_corrupt != 0 || timing->write_index_corrupt != 0 || corked_) {
+      return;
+    }
+    const double played_since = static_cast<double>(pa_timeval_age(&timing->timestamp)) / 1e6;
+    const auto queued = static_cast<std::int64_t>((timing->write_index - timing->read_index) / kFrameBytes);
+    const std::int64_t back = queued - std::llround((played_since + kTakeBackMarginSeconds) * rate_hz_);
+    if (back <= 0) {
+      return;
+    }
+    void* data = nullptr;
+    std::size_t bytes = static_cast<std::size_t>(back) * kFrameBytes;
+    if (pa_stream_begin_write(stream_, &data, &bytes) < 0 || bytes < kFrameBytes) {
+      return;
+    }
+    const std::size_t count = tones_->TakeBack(static_cast<float*>(data), bytes / kFrameBytes);
+    if (count == 0) {
+      pa_stream_cancel_write(stream_);
+      return;
+    }
+    const auto rewrite_bytes = static_cast<std::int64_t>(count * kFrameBytes);
+    pa_stream_write(stream_, data, count * kFrameBytes, nullptr, -rewrite_bytes, PA_SEEK_RELATIVE);
+  }
 
   Clock& clock_;
   pa_threaded_mainloop* loop_ = nullptr;

@@ -17,6 +17,7 @@ struct ToneMessage {
     kSegment,  // play `segment`
     kCut,      // stop all sound at `cut_sample`
     kHold,     // the schedule runs on, silent, to `cut_sample`
+    kHush,     // a cut at `cut_sample` that the device also makes in what it has queued
   };
   Kind kind = Kind::kSegment;
   ToneSegment segment;
@@ -25,6 +26,7 @@ struct ToneMessage {
   static ToneMessage Play(const ToneSegment& segment) { return {Kind::kSegment, segment, 0}; }
   static ToneMessage CutAt(std::int64_t sample) { return {Kind::kCut, {}, sample}; }
   static ToneMessage HoldTo(std::int64_t sample) { return {Kind::kHold, {}, sample}; }
+  static ToneMessage HushAt(std::int64_t sample) { return {Kind::kHush, {}, sample}; }
 };
 
 // Empty() only says the callback has taken every message; the last tone may

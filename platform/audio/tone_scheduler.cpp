@@ -111,6 +111,14 @@ void ToneScheduler::Cut() {
   sound_end_samples_ = std::min(sound_end_samples_, cut);
 }
 
+void ToneScheduler::Hush() {
+  const double cut = static_cast<double>(Position()) + cut_lead_samples_;
+  schedule_end_samples_ = std::min(schedule_end_samples_, cut);
+  last_start_samples_ = std::min(last_start_samples_, cut);
+  sound_end_samples_ = std::min(sound_end_samples_, cut);
+  Send(ToneMessage::HushAt(std::llround(cut) - offset_));
+}
+
 void ToneScheduler::Send(const ToneMessage& message) {
   if (queue_ == nullptr) {
     return;

@@ -52,6 +52,11 @@ class ToneScheduler : public Speaker {
   // scheduled after that is dropped.
   void Play(int hz, double ticks) override;
 
+  // A cut at the earliest sample that can still be changed, the start of
+  // the tone last scheduled notwithstanding, sent as a hush so that a device
+  // with sound queued cuts that too. Never blocks unless the queue is full.
+  void Hush() override;
+
   // Every tone handed over has been played out, its falling edge included.
   // Not the same as the queue being empty, which only means the callback
   // has taken them. Does not block.

@@ -1,7 +1,9 @@
 #include "platform/audio/tone_stream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tonelark {
 
@@ -12,12 +14,43 @@ constexpr std::int64_t kTailChunkSamples = 64;
 
 }  // namespace
 
-ToneStream::ToneStream(int rate_hz) : synth_(rate_hz) {}
+ToneStream::ToneStream(int rate_hz)
+    : synth_(rate_hz), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {}
 
 void ToneStream::Render(float* out, std::size_t count) {
   TakeMessages();
+  const std::int64_t from = synth_.position();
   synth_.Render(out, count);
+  // Only the latest history_.size() samples can be taken back.
+  const std::size_t kept = std::min(count, history_.size());
+  for (std::size_t n = count - kept; n < count; ++n) {
+    history_[static_cast<std::size_t>(from + static_cast<std::int64_t>(n)) % history_.size()] = out[n];
+  }
   rendered_.store(synth_.position(), std::memory_order_release);
+}
+
+bool ToneStream::TakeHush() {
+  TakeMessages();
+  return std::exchange(hush_, false);
+}
+
+std::size_t ToneStream::TakeBack(float* out, std::size_t count) {
+  const std::int64_t position = synth_.position();
+  count = std::min({count, history_.size(), static_cast<std::size_t>(position)});
+  const auto edge = static_cast<std::size_t>(std::ceil(ToneSynth::kEdgeSeconds * synth_.rate_hz()));
+  if (count < edge) {
+    return 0;
+  }
+  const std::int64_t from = position - static_cast<std::int64_t>(count);
+  for (std::size_t n = 0; n < count; ++n) {
+    out[n] = n < edge
+                 ? history_[static_cast<std::size_t>(from + static_cast<std::int64_t>(n)) % history_.size()]
+                 : 0.0f;
+  }
+  synth_.FallFrom(out, edge);
+  synth_.Silence();
+  known_until_ = position;
+  return count;
 }
 
 std::size_t ToneStream::Wanted(std::size_t room, std::int64_t holdback, bool release) {
@@ -41,6 +74,9 @@ bool ToneStream::Unsettled() const { return synth_.position() < known_until_ || 
 void ToneStream::TakeMessages() {
   while (const ToneMessage* message = queue_.Front()) {
     switch (message->kind) {
+      case ToneMessage::Kind::kHush:
+        hush_ = true;
+        [[fallthrough]];
       case ToneMessage::Kind::kCut:
         synth_.Cut(message->cut_sample);
         known_until_ = std::max(synth_.position(), std::min(known_until_, message->cut_sample));

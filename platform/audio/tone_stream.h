@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/audio/sample_position.h"
 #include "platform/audio/tone_queue.h"
@@ -42,6 +43,24 @@ class ToneStream : public SamplePositionSource {
   // Consumer only. Something is left that only a release renders.
   bool Unsettled() const;
 
+  // Consumer only. Takes waiting messages; true once after a hush came
+  // (ToneMessage::kHush): the writer should take back what it has queued
+  // (TakeBack).
+  bool TakeHush();
+
+  // Consumer only. For a device that can overwrite what it has queued:
+  // rewrites the last `count` samples rendered (at most kHistorySeconds'
+  // worth) so that they fall from the first of them, with silence after,
+  // and silences what was still to come. Returns how many were written to
+  // `out`, which replace the device's last ones; 0, and nothing changed,
+  // when `count` is shorter than a falling edge (the cut already falls
+  // about as soon).
+  std::size_t TakeBack(float* out, std::size_t count);
+
+  // How much of the latest sound TakeBack can rewrite: more than the deep
+  // buffer a writer on demand keeps.
+  static constexpr double kHistorySeconds = 0.2;
+
   // Any thread.
   std::int64_t RenderedSamples() const override { return rendered_.load(std::memory_order_acquire); }
   int rate_hz() const override { return synth_.rate_hz(); }
@@ -59,6 +78,9 @@ class ToneStream : public SamplePositionSource {
   std::atomic<bool> awaiting_{false};
   // The end of the schedule as far as the messages taken tell.
   std::int64_t known_until_ = 0;
+  bool hush_ = false;
+  // The latest samples rendered, in a ring indexed by position.
+  std::vector<float> history_;
 };
 
 }  // namespace tonelark

@@ -210,6 +210,17 @@ void ToneSynth::Cut(std::int64_t cut_sample) {
   }
 }
 
+void ToneSynth::FallFrom(float* samples, std::size_t count) const {
+  for (std::size_t n = 0; n < count; ++n) {
+    samples[n] *= static_cast<float>(Ramp(1 - static_cast<double>(n) / max_edge_samples_));
+  }
+}
+
+void ToneSynth::Silence() {
+  count_ = 0;
+  sounding_ = false;
+}
+
 void ToneSynth::Render(float* out, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {

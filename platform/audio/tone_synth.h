@@ -105,6 +105,16 @@ class ToneSynth {
   // on its own end sample, or at once if that is too late. Does not block.
   void Cut(std::int64_t cut_sample);
 
+  // Makes `count` samples this synthesiser has rendered fall as a cut falls
+  // from the first of them: over one edge, then silence. For a writer that
+  // takes back sound it has handed to the device but the device has not yet
+  // played.
+  void FallFrom(float* samples, std::size_t count) const;
+
+  // Drops every segment at once, with no fall: silence from position() on.
+  // Only for a writer that has made the fall itself (FallFrom).
+  void Silence();
+
   // Writes the next `count` samples, from position() on, and moves past them.
   // Rendering in chunks of any sizes gives the same samples as one render,
   // provided the segments were added LeadSamples() before they start.

@@ -319,6 +319,55 @@ TEST(ToneSchedulerTest, ZeroLengthRequestDropsTheToneJustStarted) {
   EXPECT_LT(std::fabs(rig.LastSound()), kClickBound);
 }
 
+TEST(ToneSchedulerTest, HushCutsTheSoundingToneAndDropsTheOneSeenBegun) {
+  // Where Tone(0, 0) would let the first tone play out (the program has
+  // seen the second begin), a hush cuts at the earliest sample it can.
+  Rig rig;
+  const long double first_start =
+      rig.stream.RenderedSamples() + static_cast<long double>(rig.start_lead_samples());
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(900, kDit);
+  const std::int64_t rendered = rig.stream.RenderedSamples();
+  rig.speaker.Hush();
+  EXPECT_TRUE(rig.stream.TakeHush());
+  EXPECT_FALSE(rig.stream.TakeHush()) << "once per hush";
+  rig.PlayOut();
+  ASSERT_EQ(rig.heard.spans().size(), 1u);
+  const double cut = static_cast<double>(std::llround(rendered + rig.cut_lead_samples()));
+  EXPECT_NEAR(rig.heard.spans()[0].fall, cut + 0.002 * kRate, kHeardTolerance);
+  EXPECT_LT(rig.heard.spans()[0].fall, static_cast<double>(ExactSampleAt(first_start, kDit, kRate)));
+  EXPECT_LT(std::fabs(rig.LastSound()), kClickBound);
+}
+
+TEST(ToneSchedulerTest, TakeBackRewritesTheLatestSoundAsAFallThenSilence) {
+  Rig rig;
+  rig.speaker.Tone(700, 100);
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  const auto edge = static_cast<std::size_t>(std::ceil(ToneSynth::kEdgeSeconds * kRate));
+  std::vector<float> out(kRate);
+  EXPECT_EQ(rig.stream.TakeBack(out.data(), edge - 1), 0u) << "shorter than a fall: nothing to gain";
+
+  const std::size_t asked = kRate;  // a second: more than is kept
+  const std::size_t count = rig.stream.TakeBack(out.data(), asked);
+  ASSERT_EQ(count, static_cast<std::size_t>(std::ceil(ToneStream::kHistorySeconds * kRate)));
+  // It starts as the sound it replaces, never louder, and is silent from an
+  // edge on (the fall's shape is a cut's: ToneSynthTest.FallFromFallsAsACut).
+  const std::size_t from = rig.samples.size() - count;
+  EXPECT_EQ(out[0], rig.samples[from]);
+  for (std::size_t n = 1; n < count; ++n) {
+    ASSERT_LE(std::fabs(out[n]), std::fabs(rig.samples[from + n])) << n;
+    if (n >= edge) {
+      ASSERT_EQ(out[n], 0.0f) << n;
+    }
+  }
+  // What was still to come is gone: the tone does not sound on.
+  const std::size_t before = rig.samples.size();
+  rig.offline.SleepUntil(rig.offline.Now() + 0.5);
+  ASSERT_GT(rig.samples.size(), before);
+  EXPECT_TRUE(std::all_of(rig.samples.begin() + static_cast<std::ptrdiff_t>(before), rig.samples.end(),
+                          [](float x) { return x == 0.0f; }));
+}
+
 TEST(ToneSchedulerTest, AToneAfterIdleStartsAtTheStartLead) {
   Rig rig;
   rig.speaker.Tone(700, kDit);

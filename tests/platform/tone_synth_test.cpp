@@ -223,6 +223,24 @@ TEST(ToneSynthTest, CutFallsFromItsSample) {
   EXPECT_TRUE(cut.Idle());
 }
 
+TEST(ToneSynthTest, FallFromFallsAsACut) {
+  // Sound already rendered, made to fall from a sample, is what a cut at
+  // that sample would have rendered.
+  constexpr std::int64_t kFrom = 20011;
+  ToneSynth whole(kRate), cut(kRate);
+  ASSERT_TRUE(whole.Add({1000, 100000, 700}));
+  ASSERT_TRUE(cut.Add({1000, 100000, 700}));
+  std::vector<float> taken(30000), expected(30000);
+  whole.Render(taken.data(), taken.size());
+  cut.Render(expected.data(), kFrom);
+  cut.Cut(kFrom);
+  cut.Render(expected.data() + kFrom, expected.size() - kFrom);
+  whole.FallFrom(taken.data() + kFrom, taken.size() - kFrom);
+  for (std::size_t n = 0; n < taken.size(); ++n) {
+    ASSERT_NEAR(taken[n], expected[n], 1e-7) << n;
+  }
+}
+
 TEST(ToneSynthTest, CutBeforeATonePlaysDropsIt) {
   ToneSynth synth(kRate);
   ASSERT_TRUE(synth.Add({100, 1000, 700}));
