@@ -33,11 +33,8 @@ double Ramp(double x) {
 BandLimitedSquare::BandLimitedSquare(int rate_hz)
     : full_hz_(0),
       stop_hz_(std::min(kStopHz, kStopFractionOfRate * rate_hz)),
-      sine_(static_cast<std::size_t>(rate_hz)) {
+      radians_per_phase_(2 * std::numbers::pi / rate_hz) {
   full_hz_ = kFullFractionOfStop * stop_hz_;
-  for (std::size_t p = 0; p < sine_.size(); ++p) {
-    sine_[p] = std::sin(2 * std::numbers::pi * static_cast<double>(p) / rate_hz);
-  }
 }
 
 void BandLimitedSquare::SetPitch(int hz) {
@@ -69,8 +66,9 @@ double BandLimitedSquare::At(std::int64_t phase) const {
   }
   // sin((k + 8) x) = 2 cos(8 x) sin(k x) - sin((k - 8) x) walks the partials
   // in four independent chains (k = 1, 3, 5, 7 mod 8), so one does not wait
-  // for another; sin(x) comes from the table and cos(2 x) = 1 - 2 sin(x)^2.
-  const double s1 = sine_[static_cast<std::size_t>(phase)];
+  // for another. Only sin(x) is computed afresh, from the whole-number phase,
+  // so no error builds up from sample to sample; cos(2 x) = 1 - 2 sin(x)^2.
+  const double s1 = std::sin(radians_per_phase_ * static_cast<double>(phase));
   const double twice_cos_2x = 2 - 4 * s1 * s1;
   const double twice_cos_4x = twice_cos_2x * twice_cos_2x - 2;
   const double step = twice_cos_4x * twice_cos_4x - 2;  // 2 cos(8 x)

@@ -20,7 +20,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace tonelark {
 
@@ -49,8 +48,7 @@ class BandLimitedSquare {
   // pitch loses its highest partials, never gains an alias.
   static constexpr std::size_t kMaxPartials = 512;
 
-  // REQUIRES: rate_hz > 0. Allocates a table of one sine per sample of
-  // one second.
+  // REQUIRES: rate_hz > 0.
   explicit BandLimitedSquare(int rate_hz);
 
   // Sets the pitch. Does not allocate; costs one pass over the partials.
@@ -58,8 +56,8 @@ class BandLimitedSquare {
   int hz() const { return hz_; }
 
   // The wave at a phase of `phase` / rate_hz cycles: a square of levels +1
-  // and -1 as far as its partials go, rising through 0 at phase 0. Costs a
-  // table look-up, then two multiplies and two adds per partial.
+  // and -1 as far as its partials go, rising through 0 at phase 0. Costs one
+  // sine, then two multiplies and two adds per partial.
   // REQUIRES: 0 <= phase < rate_hz.
   double At(std::int64_t phase) const;
 
@@ -67,9 +65,9 @@ class BandLimitedSquare {
   double full_hz_;  // partials up to here at full weight
   double stop_hz_;  // and none from here on
   int hz_ = 0;
-  std::size_t count_ = 0;  // partials 1, 3, 5, ... in use
+  std::size_t count_ = 0;     // partials 1, 3, 5, ... in use
+  double radians_per_phase_;  // 2 pi / rate_hz
   std::array<double, kMaxPartials> weights_{};
-  std::vector<double> sine_;  // sin(2 pi p / rate_hz) for every phase p
 };
 
 class ToneSynth {
