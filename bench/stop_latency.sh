@@ -5,7 +5,8 @@
 # `cw`. The sink is recorded with its samples tied to the wall clock, as in
 # key_latency.sh; each figure is from the signal to the end of the sound
 # that follows it (a stop in a silence that leaves nothing sounding counts
-# 0). Prints the median and the worst of 20 stops for each.
+# 0). Prints the median and the worst of 20 stops for each, Tonelark's
+# through the sound server and through its ALSA fallback.
 #
 #   bench/stop_latency.sh BUILD_DIR     (BUILD_DIR holds tonelark and bench/)
 set -uo pipefail
@@ -67,6 +68,8 @@ PULSE_LATENCY_MSEC=1 start_recorder "$work/recording.f32" || fail "no recording"
 sleep 0.5
 
 stop_runs tonelark "$work/stops.txt" env -u TONELARK_SOUND "$binary" send --wpm "$speed_wpm" --hz "$tone_hz"
+# The ALSA fallback, through ALSA's plugin for the same server.
+stop_runs tonelark-alsa "$work/stops.txt" env TONELARK_SOUND=alsa "$binary" send --wpm "$speed_wpm" --hz "$tone_hz"
 if command -v cw > /dev/null; then
   stop_runs cw "$work/stops.txt" cw --system=pulseaudio --wpm="$speed_wpm" --tone="$tone_hz"
 else
@@ -78,6 +81,8 @@ stop_pid "$growth_pid"
 growth_pid=""
 stop_recorder
 # (cw says on stderr that it caught the signal; Tonelark says nothing.)
-[ -s "$work/tonelark.err" ] && { echo "tonelark wrote to stderr:"; head -n 3 "$work/tonelark.err"; }
+for label in tonelark tonelark-alsa; do
+  [ -s "$work/$label.err" ] && { echo "$label wrote to stderr:"; head -n 3 "$work/$label.err"; }
+done
 "$helpers/key_latency_report" "$work/recording.f32" "$rate_hz" "$tone_hz" "$work/growth.txt" "$work/stops.txt" \
   --stops ${BENCH_EACH:+--each}

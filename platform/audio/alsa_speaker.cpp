@@ -113,6 +113,19 @@ class AlsaSpeaker final : public Speaker {
  protected:
   void Play(int hz, double ticks) override {
     scheduler_.Play(hz, ticks);
+    TellWriter();
+  }
+
+ public:
+  // The device's buffer is short (kBufferMicroseconds), so the scheduler's
+  // cut alone stops the sound at once: nothing queued is worth taking back.
+  void Hush() override {
+    scheduler_.Hush();
+    TellWriter();
+  }
+
+ private:
+  void TellWriter() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_ = true;
@@ -120,7 +133,6 @@ class AlsaSpeaker final : public Speaker {
     news_.notify_one();
   }
 
- private:
   // The writer thread: idle until told, then writes what is settled, the
   // rest once no news has come for a while, and drains when all is out.
   void Write() {
