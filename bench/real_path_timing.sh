@@ -200,6 +200,8 @@ section() {
       "tones (dropouts) for Tonelark, with the peer's figure beside it."
   fi
   echo
+  echo "Build: commit $(git -C "$bench_dir" rev-parse --short HEAD 2>/dev/null || echo unknown), Release."
+  echo
   echo "Goal: every edge within 1 sample of the ideal and 0 drift, for Tonelark; the peer is measured alongside," \
     "against its own ideal."
   echo
@@ -209,7 +211,7 @@ section() {
   echo
   echo "Ideals: *nominal* is the documented timing (Tonelark: what its Keyer is asked to send, a dit of" \
     "20.55 / wpm ticks times the speed bracket's factor, 1 dit between elements, 4 between characters, 7" \
-    "between words, and its synthesiser's edge; cw: its manual's dit of 1.2 s / wpm and gaps of 1, 3 and 7" \
+    "between words, each tone heard between its half-level points for exactly its keyed length; cw: its manual's dit of 1.2 s / wpm and gaps of 1, 3 and 7" \
     "dits, with its edge as measured); *fitted* takes every kind of tone and silence (dit, dah, element," \
     "character and word gap) at its length as measured, the dit being the recording's one-dit tones. A" \
     "measured length is the mean of those within 2 samples of their median, broken tones left out; the" \
