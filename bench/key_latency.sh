@@ -33,21 +33,9 @@ for program in "$binary" "$helpers/growth_log" "$helpers/key_latency_report"; do
   [ -x "$program" ] || { echo "missing $program: build $build first"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tonelark-key-latency.XXXXXX)
-growth_pid=""
-cleanup() {
-  tmux_close
-  stop_pid "$growth_pid"
-  stop_recorder
-  stop_sound_server
-  if [ -n "${BENCH_KEEP:-}" ]; then
-    mkdir -p "$BENCH_KEEP" && cp -r "$work"/. "$BENCH_KEEP"/
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/clocked_recording.sh"
+bench_extra_cleanup() { tmux_close; }
+clocked_work key-latency
 
 # A column of milliseconds: its median and range.
 summary_ms() {
@@ -76,11 +64,7 @@ send_timed_keys() {
   sleep 2  # the last tone, and nothing else, in the last key's window
 }
 
-start_sound_server "$work" "$rate_hz" || fail "no private sound server"
-: > "$work/recording.f32"
-"$helpers/growth_log" "$work/recording.f32" > "$work/growth.txt" &
-growth_pid=$!
-PULSE_LATENCY_MSEC=1 start_recorder "$work/recording.f32" || fail "no recording"
+start_clocked_recording "$helpers" "$rate_hz"
 
 # The key clock: a pane that stamps each byte as it reads it.
 cat > "$work/stamp_keys.sh" <<STAMP
@@ -123,7 +107,5 @@ send_timed_keys cwcp "$keys_per_program" "$work/keys.txt" E T
 tmux_close
 
 sleep 0.5
-stop_pid "$growth_pid"
-growth_pid=""
-stop_recorder
+stop_clocked_recording
 "$helpers/key_latency_report" "$work/recording.f32" "$rate_hz" "$tone_hz" "$work/growth.txt" "$work/keys.txt"

@@ -22,26 +22,10 @@ done
 command -v cw > /dev/null || { echo "cw is not installed (make bench-setup installs it)"; exit 1; }
 unset CW_OPTIONS
 
-work=$(mktemp -d /tmp/tonelark-sound-start.XXXXXX)
-growth_pid=""
-cleanup() {
-  stop_pid "$growth_pid"
-  stop_recorder
-  stop_sound_server
-  if [ -n "${BENCH_KEEP:-}" ]; then
-    mkdir -p "$BENCH_KEEP" && cp -r "$work"/. "$BENCH_KEEP"/
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/clocked_recording.sh"
+clocked_work sound-start
 
-start_sound_server "$work" "$rate_hz" || fail "no private sound server"
-: > "$work/recording.f32"
-"$helpers/growth_log" "$work/recording.f32" > "$work/growth.txt" &
-growth_pid=$!
-PULSE_LATENCY_MSEC=1 start_recorder "$work/recording.f32" || fail "no recording"
+start_clocked_recording "$helpers" "$rate_hz"
 sleep 1
 
 # LABEL COMMAND...: COUNT launches, 1.2 s apart, each logged as a key at
@@ -64,9 +48,7 @@ for _ in $(seq 1 "$starts"); do
   sleep 1.2
 done
 sleep 0.5
-stop_pid "$growth_pid"
-growth_pid=""
-stop_recorder
+stop_clocked_recording
 
 summary() {
   sort -n | awk '{ v[NR] = $1 } END { printf "median %.2f ms, worst %.2f ms (best %.2f)", v[int((NR + 1) / 2)], v[NR], v[1] }'

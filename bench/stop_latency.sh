@@ -21,20 +21,8 @@ for program in "$binary" "$helpers/growth_log" "$helpers/key_latency_report"; do
   [ -x "$program" ] || { echo "missing $program: build $build first"; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tonelark-stop-latency.XXXXXX)
-growth_pid=""
-cleanup() {
-  stop_pid "$growth_pid"
-  stop_recorder
-  stop_sound_server
-  if [ -n "${BENCH_KEEP:-}" ]; then
-    mkdir -p "$BENCH_KEEP" && cp -r "$work"/. "$BENCH_KEEP"/
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM HUP
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/clocked_recording.sh"
+clocked_work stop-latency
 
 # Far more than 3.5 s of sending at 20 wpm.
 for _ in $(seq 1 20); do printf 'PARIS CQ DE TEST 73 '; done > "$work/text.txt"
@@ -60,11 +48,7 @@ stop_runs() {
   done
 }
 
-start_sound_server "$work" "$rate_hz" || fail "no private sound server"
-: > "$work/recording.f32"
-"$helpers/growth_log" "$work/recording.f32" > "$work/growth.txt" &
-growth_pid=$!
-PULSE_LATENCY_MSEC=1 start_recorder "$work/recording.f32" || fail "no recording"
+start_clocked_recording "$helpers" "$rate_hz"
 sleep 0.5
 
 stop_runs tonelark "$work/stops.txt" env -u TONELARK_SOUND "$binary" send --wpm "$speed_wpm" --hz "$tone_hz"
@@ -77,9 +61,7 @@ else
 fi
 
 sleep 0.5
-stop_pid "$growth_pid"
-growth_pid=""
-stop_recorder
+stop_clocked_recording
 # (cw says on stderr that it caught the signal; Tonelark says nothing.)
 for label in tonelark tonelark-alsa; do
   [ -s "$work/$label.err" ] && { echo "$label wrote to stderr:"; head -n 3 "$work/$label.err"; }
