@@ -13,16 +13,11 @@ build=$(cd "$1" && pwd)
 readonly helpers="$build/bench"
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20 starts=20
 
-source "$(dirname "$0")/../tests/sound/private_sound_server.sh"
-missing=$(sound_server_missing)
-[ -z "$missing" ] || { echo "needs the Debian packages:$missing (make setup installs them)"; exit 1; }
-for program in "$helpers/sound_start" "$helpers/growth_log" "$helpers/key_latency_report"; do
-  [ -x "$program" ] || { echo "missing $program: build $build first"; exit 1; }
-done
+source "$(dirname "$0")/clocked_recording.sh"
+clocked_requires "$helpers" "$helpers/sound_start"
 command -v cw > /dev/null || { echo "cw is not installed (make bench-setup installs it)"; exit 1; }
 unset CW_OPTIONS
 
-source "$(dirname "$0")/clocked_recording.sh"
 clocked_work sound-start
 
 start_clocked_recording "$helpers" "$rate_hz"

@@ -14,14 +14,9 @@ build=$(cd "$1" && pwd)
 readonly binary="$build/tonelark" helpers="$build/bench"
 readonly rate_hz=44100 tone_hz=800 speed_wpm=20 stops_per_program=20
 
-source "$(dirname "$0")/../tests/sound/private_sound_server.sh"
-missing=$(sound_server_missing)
-[ -z "$missing" ] || { echo "needs the Debian packages:$missing (make setup installs them)"; exit 1; }
-for program in "$binary" "$helpers/growth_log" "$helpers/key_latency_report"; do
-  [ -x "$program" ] || { echo "missing $program: build $build first"; exit 1; }
-done
-
 source "$(dirname "$0")/clocked_recording.sh"
+clocked_requires "$helpers" "$binary"
+
 clocked_work stop-latency
 
 # Far more than 3.5 s of sending at 20 wpm.

@@ -37,7 +37,8 @@ bool ToneStream::TakeHush() {
 std::size_t ToneStream::TakeBack(float* out, std::size_t count) {
   const std::int64_t position = synth_.position();
   count = std::min({count, history_.size(), static_cast<std::size_t>(position)});
-  const auto edge = static_cast<std::size_t>(std::ceil(ToneSynth::kEdgeSeconds * synth_.rate_hz()));
+  // A cut's fall is as long as the longest tail.
+  const auto edge = static_cast<std::size_t>(ToneSynth::TailSamples(synth_.rate_hz()));
   if (count < edge) {
     return 0;
   }
