@@ -15,12 +15,13 @@ cd "$(dirname "$0")/.."
 # and so does an included header. "rule" names the layer rule a wrong include
 # breaks, for the message.
 read -r -d '' kLayers <<'EOF'
-app                front  cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix
-cli                front  tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix
+app                front  cli tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix
+cli                front  tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix
 tutor              mode   shell engine platform
 generators         mode   shell engine platform
 text               mode   shell engine platform
 copy               mode   shell engine platform
+sending            mode   shell engine platform
 shell              shell  engine platform
 engine             engine platform
 platform           core
@@ -28,10 +29,10 @@ platform/terminal  back   platform
 platform/audio     back   platform
 platform/posix     back   platform
 platform/sim       back   platform
-harness            check  app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-tests              check  harness app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-bench              check  harness app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-fuzz               check  cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
+harness            check  app cli tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix platform/sim
+tests              check  harness app cli tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix platform/sim
+bench              check  harness app cli tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix platform/sim
+fuzz               check  cli tutor generators text copy sending shell engine platform platform/terminal platform/audio platform/posix platform/sim
 EOF
 
 if [ $# -gt 0 ]; then
