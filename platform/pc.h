@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,18 @@
 #include "platform/screen.h"
 
 namespace tonelark {
+
+// A key going down or up, for keying Morse by hand: which key, and the
+// Clock time it happened. Keys are named "space", "enter", "tab", "esc",
+// "left-ctrl", "right-ctrl", "left-shift", "right-shift", "left-alt",
+// "right-alt", a printable character in lower case ("a", "1", "."); a key on
+// a serial port's status lines is "cts" or "dsr".
+struct KeyEdge {
+  std::string key;
+  bool down = true;
+  double at_s = 0;
+  bool operator==(const KeyEdge&) const = default;
+};
 
 // The keyboard buffer. Keys typed while the program is busy are kept, in
 // order, until read.
@@ -34,6 +47,16 @@ class Keys {
   // InputEnded when no key can ever come (the terminal closed; a simulated
   // script that has run out). Does not block.
   virtual void AwaitKey() = 0;
+
+  // Asks for every key's presses and releases as KeyEdges from now on
+  // (true), or no more (false); Poll() still hands out the presses as keys.
+  // Returns whether releases will come; when they cannot, nothing changes.
+  // Input from outside the terminal (a serial key) comes in here too.
+  virtual bool ReportEdges(bool /*on*/) { return false; }
+
+  // Does not block. The oldest edge not yet taken. Clock::SleepUntilKeyOr
+  // returns for an edge as for a key.
+  virtual std::optional<KeyEdge> PollEdge() { return std::nullopt; }
 };
 
 // The keys the program and its tests name, as Keys::Poll gives them.
@@ -96,6 +119,12 @@ class Speaker {
   // device has not yet played goes too. Tone(hz, 0) keeps that part, since
   // the program has already seen it begin. Does not wait.
   virtual void Hush() { Play(0, 0); }
+
+  // The sidetone of a hand key: KeyDown starts a tone of `hz` (37..32767)
+  // at once that sounds until KeyUp, which ends it with the same short fall
+  // as a stop. Whatever else was playing is cut. Neither waits.
+  void KeyDown(int hz);
+  void KeyUp() { Play(0, 0); }
 
  protected:
   // The checked request: hz is 0 or 37..32767, 0 <= ticks < 65536.

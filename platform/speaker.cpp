@@ -13,4 +13,14 @@ void Speaker::Tone(double hz, double ticks) {
   Play(static_cast<int>(whole_hz), ticks);
 }
 
+void Speaker::KeyDown(int hz) {
+  // Longer than any key is held; KeyUp cuts it.
+  constexpr double kOpenEndedTicks = 65535;
+  if (hz < 37 || hz > 32767) {
+    throw BasicError(kIllegalFunctionCall);
+  }
+  Play(0, 0);
+  Play(hz, kOpenEndedTicks);
+}
+
 }  // namespace tonelark

@@ -19,6 +19,17 @@ void SimClock::SleepUntil(double deadline) {
   now_ = std::max(now_, deadline);
 }
 
+void SimClock::SleepUntilKeyOr(double deadline) {
+  // Looks again after a millisecond at most, so a scripted key due at any
+  // time ends a wait within a millisecond of it; an edge ends it at its time.
+  double until = std::min(deadline, now_ + 0.001);
+  std::erase_if(wakes_, [this](double t) { return t <= now_; });
+  for (const double t : wakes_) {
+    until = std::min(until, t);
+  }
+  SleepUntil(until);
+}
+
 void SimClock::At(double seconds, std::function<void()> action) {
   auto after = std::upper_bound(alarms_.begin(), alarms_.end(), seconds,
                                 [](double t, const Alarm& alarm) { return t < alarm.due; });
@@ -95,6 +106,37 @@ void SimKeys::AwaitKey() {
   if (timed_.empty()) {
     throw InputEnded();
   }
+}
+
+void SimKeys::HoldAt(double from, double to, const std::string& name) {
+  for (const KeyEdge& edge : {KeyEdge{name, true, from}, KeyEdge{name, false, to}}) {
+    auto after = std::upper_bound(edges_.begin(), edges_.end(), edge.at_s,
+                                  [](double t, const KeyEdge& e) { return t < e.at_s; });
+    edges_.insert(after, edge);
+    if (waker_ != nullptr) {
+      waker_->WakeAt(edge.at_s);
+    }
+  }
+}
+
+bool SimKeys::ReportEdges(bool on) {
+  if (on && !reports_releases_) {
+    return false;
+  }
+  reporting_edges_ = on;
+  return true;
+}
+
+std::optional<KeyEdge> SimKeys::PollEdge() {
+  const double now = clock_.Now();
+  while (!edges_.empty() && edges_.front().at_s <= now) {
+    KeyEdge edge = edges_.front();
+    edges_.erase(edges_.begin());
+    if (reporting_edges_) {
+      return edge;
+    }
+  }
+  return std::nullopt;
 }
 
 std::size_t SimKeys::pending() const { return buffer_.size() + timed_.size() + answers_.size(); }

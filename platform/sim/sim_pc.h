@@ -34,7 +34,11 @@ class SimClock : public Clock {
   void SleepUntil(double deadline) override;
   // Looks again after a millisecond at most, so a scripted key due at any
   // time ends a wait within a millisecond of it.
-  void SleepUntilKeyOr(double deadline) override { SleepUntil(std::min(deadline, now_ + 0.001)); }
+  // A scripted key edge is met at its exact time.
+  void SleepUntilKeyOr(double deadline) override;
+
+  // A key edge is due at `seconds`: a wait for a key ends then.
+  void WakeAt(double seconds) { wakes_.push_back(seconds); }
 
   void set_limit(double seconds) { limit_ = seconds; }
 
@@ -52,6 +56,7 @@ class SimClock : public Clock {
   double now_ = 0;
   double limit_ = 4 * 3600.0;
   std::vector<Alarm> alarms_;  // sorted by due time
+  std::vector<double> wakes_;
 };
 
 // Scripted keys. A script is a text of keys: each byte is an ordinary key,
@@ -63,6 +68,8 @@ class SimClock : public Clock {
 class SimKeys : public Keys {
  public:
   explicit SimKeys(const Clock& clock) : clock_(clock) {}
+  // Scripted key edges then wake the clock's waits at their times.
+  explicit SimKeys(SimClock& clock) : clock_(clock), waker_(&clock) {}
 
   void Type(std::string_view script);
   void TypeAt(double seconds, std::string_view script);
@@ -76,6 +83,17 @@ class SimKeys : public Keys {
   // Keys not yet read, of every kind.
   std::size_t pending() const;
 
+  // A key pressed at `from` and released at `to` (seconds), reported as
+  // KeyEdges while edges are asked for; edges due while they are not are
+  // lost, as a terminal would not report them.
+  void HoldAt(double from, double to, const std::string& name);
+  // A terminal that cannot report releases: ReportEdges says so.
+  void set_reports_releases(bool reports) { reports_releases_ = reports; }
+  bool reporting_edges() const { return reporting_edges_; }
+
+  bool ReportEdges(bool on) override;
+  std::optional<KeyEdge> PollEdge() override;
+
  private:
   struct TimedKey {
     double due;
@@ -84,6 +102,10 @@ class SimKeys : public Keys {
   void ReleaseDueKeys();
 
   const Clock& clock_;
+  SimClock* waker_ = nullptr;
+  bool reports_releases_ = true;
+  bool reporting_edges_ = false;
+  std::vector<KeyEdge> edges_;  // sorted by time, stable
   std::deque<std::string> buffer_;
   std::vector<TimedKey> timed_;  // sorted by due time, stable
   std::deque<std::string> answers_;

@@ -71,7 +71,17 @@ constexpr Modifiers kNone{};
 constexpr Modifiers kShift{true, false, false};
 constexpr Modifiers kCtrl{false, false, true};
 
-DecodedInput Key(std::string text) { return {DecodedInput::Type::kKey, std::move(text)}; }
+DecodedInput Input(DecodedInput::Type type) {
+  DecodedInput input;
+  input.type = type;
+  return input;
+}
+
+DecodedInput Key(std::string text) {
+  DecodedInput input;
+  input.key = std::move(text);
+  return input;
+}
 
 DecodedInput Extended(int scan_code) {
   std::string text(1, '\0');
@@ -111,7 +121,7 @@ std::optional<DecodedInput> AltKey(unsigned char ch) {
 // A character the terminal sent, by its code point.
 std::optional<DecodedInput> CharacterKey(char32_t ch) {
   if (ch == kCtrlC) {
-    return DecodedInput{DecodedInput::Type::kInterrupt, {}};
+    return Input(DecodedInput::Type::kInterrupt);
   }
   if (ch == '\r' || ch == '\n') {
     return Key("\r");
@@ -245,14 +255,142 @@ std::optional<DecodedInput> PadOrNothing(std::optional<PadKey> key, Modifiers mo
   return key ? Pad(*key, mods) : std::nullopt;
 }
 
+// A key's fields in the progressive protocol: "code[:alternates];mods[:event]".
+struct ProgressiveFields {
+  int code = 1;
+  int mods = 1;
+  int event = 1;  // 1 press, 2 repeat, 3 release
+};
+
+ProgressiveFields ProgressiveOf(std::string_view params) {
+  ProgressiveFields fields;
+  int* targets[] = {&fields.code, nullptr, &fields.mods, &fields.event};
+  std::size_t field = 0;  // 0 code, 1 alternates, 2 mods, 3 event
+  int value = 0;
+  bool any = false;
+  const auto store = [&] {
+    if (field < std::size(targets) && targets[field] != nullptr && any) {
+      *targets[field] = value;
+    }
+    value = 0;
+    any = false;
+  };
+  for (const char c : params) {
+    if (c == ';') {
+      store();
+      field = field < 2 ? 2 : 4;
+    } else if (c == ':') {
+      store();
+      ++field;
+    } else if (c >= '0' && c <= '9' && value < 1000000) {
+      value = value * 10 + (c - '0');
+      any = true;
+    }
+  }
+  store();
+  return fields;
+}
+
+// The names of the keys that have no character, by their protocol codes.
+struct NamedKey {
+  int code;
+  const char* name;
+  const char* pc_key;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {27, "esc", "\x1b"},        {13, "enter", "\r"},       {9, "tab", "\t"},         {127, "backspace", "\b"},
+    {32, "space", " "},         {57441, "left-shift", ""}, {57442, "left-ctrl", ""}, {57443, "left-alt", ""},
+    {57447, "right-shift", ""}, {57448, "right-ctrl", ""}, {57449, "right-alt", ""},
+};
+
+// "CSI code ; mods : event u": a key's press, repeat or release.
+std::optional<DecodedInput> ProgressiveKey(std::string_view params) {
+  const ProgressiveFields fields = ProgressiveOf(params);
+  const Modifiers mods = FromModifierNumber(fields.mods);
+  DecodedInput input = Input(DecodedInput::Type::kKeyEdge);
+  input.down = fields.event != 3;
+  std::string pc_key;
+  for (const NamedKey& named : kNamedKeys) {
+    if (named.code == fields.code) {
+      input.edge = named.name;
+      pc_key = named.pc_key;
+    }
+  }
+  if (input.edge.empty() && fields.code > 32 && fields.code < 127) {
+    auto ch = static_cast<unsigned char>(fields.code);
+    input.edge = std::string(1, static_cast<char>(std::tolower(ch)));
+    if (mods.ctrl && std::isalpha(ch) != 0) {
+      if (std::tolower(ch) == 'c' && input.down) {
+        return Input(DecodedInput::Type::kInterrupt);
+      }
+      pc_key = std::string(1, static_cast<char>(std::tolower(ch) - 'a' + 1));
+    } else if (mods.alt) {
+      if (const std::optional<DecodedInput> alt = AltKey(ch)) {
+        pc_key = alt->key;
+      }
+    } else {
+      pc_key = std::string(1, static_cast<char>(mods.shift ? std::toupper(ch) : ch));
+    }
+  }
+  if (input.edge.empty()) {
+    input.edge = "key-" + std::to_string(fields.code);
+  }
+  if (fields.event != 3) {
+    input.key = pc_key;
+  }
+  if (fields.event == 2) {
+    // A repeat types again but changes nothing on the key.
+    if (input.key.empty()) {
+      return std::nullopt;
+    }
+    return Key(input.key);
+  }
+  return input;
+}
+
+// The event type a key sequence carries with "report event types" on.
+int EventTypeOf(std::string_view params) { return ProgressiveOf(params).event; }
+
+// The parameters without the protocol's ":event" parts, for the older forms.
+std::string WithoutSubfields(std::string_view params) {
+  std::string plain;
+  bool skipping = false;
+  for (const char c : params) {
+    if (c == ':') {
+      skipping = true;
+    } else if (c == ';') {
+      skipping = false;
+      plain += c;
+    } else if (!skipping) {
+      plain += c;
+    }
+  }
+  return plain;
+}
+
 std::optional<DecodedInput> CsiKey(std::string_view params, std::string_view intermediates, char final) {
+  if (!params.empty() && params.front() == '?' && intermediates.empty()) {
+    if (final == 'u') {
+      return Input(DecodedInput::Type::kProtocolFlags);
+    }
+    if (final == 'c') {
+      return Input(DecodedInput::Type::kDeviceAttributes);
+    }
+  }
   if (!params.empty() && params.front() >= '<') {
     return std::nullopt;  // private forms: replies and reports, no keys
   }
   if (!intermediates.empty()) {
     return std::nullopt;
   }
-  const std::array<int, 2> numbers = Numbers(params);
+  if (final == 'u') {
+    return ProgressiveKey(params);
+  }
+  if (EventTypeOf(params) == 3) {
+    return std::nullopt;  // the release of a key that keys nothing
+  }
+  const std::string plain = WithoutSubfields(params);
+  const std::array<int, 2> numbers = Numbers(plain);
   const Modifiers mods = FromModifierNumber(numbers[1]);
   switch (final) {
     case '~':

@@ -24,13 +24,28 @@ inline constexpr double kSequenceWaitSeconds = 0.05;
 
 struct DecodedInput {
   enum class Type {
-    kKey,        // `key` holds the PC key text
-    kInterrupt,  // Ctrl-C: the program is asked to stop, like Ctrl-Break
+    kKey,               // `key` holds the PC key text
+    kInterrupt,         // Ctrl-C: the program is asked to stop, like Ctrl-Break
+    kKeyEdge,           // a key went down or up (progressive keyboard protocol);
+                        // `key`: the PC key text of a press, or empty
+    kProtocolFlags,     // the reply to the protocol query: the terminal speaks it
+    kDeviceAttributes,  // the reply to the device-attributes query
   };
   Type type = Type::kKey;
   std::string key;
+  std::string edge;  // of a kKeyEdge: the key's name as KeyEdge names it
+  bool down = true;  // of a kKeyEdge
   bool operator==(const DecodedInput&) const = default;
 };
+
+// What a terminal is sent to learn whether it reports key releases: the
+// protocol query, then a device-attributes query that every terminal
+// answers, so the answer to the first is known once the second's has come.
+inline constexpr char kKeyProtocolQuery[] = "\x1b[?u\x1b[c";
+// Pushes the flags "report event types" and "report all keys as escape
+// codes", and pops them again.
+inline constexpr char kKeyProtocolPush[] = "\x1b[>10u";
+inline constexpr char kKeyProtocolPop[] = "\x1b[<u";
 
 struct KeyDecoding {
   std::vector<DecodedInput> inputs;

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "platform/terminal/curses_presenter.h"
@@ -32,6 +34,10 @@ constexpr int kMaxReadsPerGather = 16;
 
 // Past the wait for a sequence's rest, so that the decision falls after it.
 constexpr double kSequenceSlackSeconds = 0.002;
+
+// How long the terminal has to answer the keyboard protocol query; every
+// terminal answers the device-attributes query after it at once.
+constexpr double kQueryReplySeconds = 1.0;
 
 bool g_terminal_open = false;
 
@@ -134,6 +140,7 @@ class Terminal::Session {
     if (!active_) {
       return;
     }
+    PopKeyFlags();
     active_ = false;
     guard_->Disarm();
     endwin();
@@ -176,7 +183,21 @@ class Terminal::Session {
       }
     }
 
+    bool ReportEdges(bool on) override { return session_.ReportEdges(on); }
+
+    std::optional<KeyEdge> PollEdge() override {
+      session_.GatherInput();
+      if (edges_.empty()) {
+        return std::nullopt;
+      }
+      KeyEdge edge = std::move(edges_.front());
+      edges_.pop_front();
+      return edge;
+    }
+
     void Add(std::string key) { buffer_.push_back(std::move(key)); }
+    void AddEdge(KeyEdge edge) { edges_.push_back(std::move(edge)); }
+    bool EdgeWaiting() const { return !edges_.empty(); }
 
     // A key waits and may be handed out: while the terminal is too small to
     // show the picture, keys are held, so that none acts on a screen the
@@ -186,6 +207,7 @@ class Terminal::Session {
    private:
     Session& session_;
     std::deque<std::string> buffer_;
+    std::deque<KeyEdge> edges_;
   };
 
   class TerminalClock final : public Clock {
@@ -226,7 +248,7 @@ class Terminal::Session {
       session_.Present();
       session_.GatherInput();
       ThrowIfStopped();
-      while (!session_.keys_.Ready()) {
+      while (!session_.keys_.Ready() && !session_.keys_.EdgeWaiting()) {
         const double remaining = deadline - Now();
         if (!(remaining > 0)) {
           return;
@@ -333,10 +355,27 @@ class Terminal::Session {
     const KeyDecoding decoding = DecodeKeys(pending_, quiet);
     pending_.erase(0, decoding.consumed);
     for (const DecodedInput& input : decoding.inputs) {
-      if (input.type == DecodedInput::Type::kInterrupt) {
-        SignalGuard::RequestStop(SIGINT);
-      } else {
-        keys_.Add(input.key);
+      switch (input.type) {
+        case DecodedInput::Type::kInterrupt:
+          SignalGuard::RequestStop(SIGINT);
+          break;
+        case DecodedInput::Type::kKey:
+          keys_.Add(input.key);
+          break;
+        case DecodedInput::Type::kKeyEdge:
+          if (!input.key.empty()) {
+            keys_.Add(input.key);
+          }
+          if (flags_pushed_) {
+            keys_.AddEdge(KeyEdge{input.edge, input.down, clock_.Now()});
+          }
+          break;
+        case DecodedInput::Type::kProtocolFlags:
+          protocol_reply_ = true;
+          break;
+        case DecodedInput::Type::kDeviceAttributes:
+          attributes_reply_ = true;
+          break;
       }
     }
     return !decoding.inputs.empty();
@@ -350,6 +389,61 @@ class Terminal::Session {
     }
     const double left = kSequenceWaitSeconds - SecondsBetween(last_byte_at_, MonotonicNow());
     return std::min(seconds, std::max(left, 0.0) + kSequenceSlackSeconds);
+  }
+
+  // Key releases come only from a terminal that speaks the progressive
+  // keyboard protocol: it is asked once, and the flags are pushed while
+  // edges are wanted and popped on every way out (the crash path too).
+  bool ReportEdges(bool on) {
+    if (!active_) {
+      return false;
+    }
+    if (!on) {
+      PopKeyFlags();
+      return true;
+    }
+    if (flags_pushed_) {
+      return true;
+    }
+    if (!queried_) {
+      queried_ = true;
+      WriteToTerminal(kKeyProtocolQuery);
+      const double give_up = clock_.Now() + kQueryReplySeconds;
+      while (!attributes_reply_ && !input_ended_ && clock_.Now() < give_up) {
+        Wait(give_up - clock_.Now());
+      }
+      GatherInput();
+    }
+    if (!protocol_reply_) {
+      return false;
+    }
+    guard_->SetLeaveSequence(kKeyProtocolPop + LeaveSequence());
+    WriteToTerminal(kKeyProtocolPush);
+    flags_pushed_ = true;
+    return true;
+  }
+
+  void PopKeyFlags() {
+    if (!flags_pushed_) {
+      return;
+    }
+    flags_pushed_ = false;
+    WriteToTerminal(kKeyProtocolPop);
+    guard_->SetLeaveSequence(LeaveSequence());
+  }
+
+  void WriteToTerminal(std::string_view bytes) {
+    std::fflush(own_tty_ != nullptr ? own_tty_ : stdout);
+    while (!bytes.empty()) {
+      const ssize_t wrote = write(tty_fd_, bytes.data(), bytes.size());
+      if (wrote < 0 && errno == EINTR) {
+        continue;
+      }
+      if (wrote <= 0) {
+        return;
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
   }
 
   // The library reads no input here, so it never reports a resize: the new
@@ -375,6 +469,10 @@ class Terminal::Session {
   const int input_fd_;
   bool active_ = true;
   bool input_ended_ = false;
+  bool queried_ = false;           // the keyboard protocol query was sent
+  bool protocol_reply_ = false;    // the terminal speaks the protocol
+  bool attributes_reply_ = false;  // and has answered the query after it
+  bool flags_pushed_ = false;
   std::string pending_;  // bytes read and not yet decoded
   timespec last_byte_at_{};
   CursesPresenter presenter_;

@@ -27,7 +27,9 @@ std::vector<std::string> Settled(std::string_view bytes) {
   EXPECT_EQ(decoding.consumed, bytes.size()) << "bytes left over";
   std::vector<std::string> keys;
   for (const DecodedInput& input : decoding.inputs) {
-    keys.push_back(Shown(input));
+    if (input.type == DecodedInput::Type::kKey || input.type == DecodedInput::Type::kInterrupt) {
+      keys.push_back(Shown(input));  // replies to queries are no keys
+    }
   }
   return keys;
 }
@@ -320,6 +322,60 @@ TEST(TerminalKeyDecoderTest, EndlessSequenceIsGivenUpWithoutWaitingForever) {
   EXPECT_GT(decoding.consumed, 0u);
   for (const DecodedInput& input : decoding.inputs) {
     EXPECT_NE(input.key, "\x1b");
+  }
+}
+
+}  // namespace
+}  // namespace tonelark
+
+namespace tonelark {
+namespace {
+
+// The progressive keyboard protocol: presses and releases as edges, with the
+// press still a PC key, and the replies to the query that finds it.
+std::string Described(const DecodedInput& input) {
+  switch (input.type) {
+    case DecodedInput::Type::kKeyEdge:
+      return std::string(input.down ? "+" : "-") + input.edge + (input.key.empty() ? "" : "=" + input.key);
+    case DecodedInput::Type::kProtocolFlags:
+      return "<flags>";
+    case DecodedInput::Type::kDeviceAttributes:
+      return "<attributes>";
+    case DecodedInput::Type::kInterrupt:
+      return "<stop>";
+    case DecodedInput::Type::kKey:
+      break;
+  }
+  return input.key;
+}
+
+TEST(TerminalKeyDecoderTest, ReadsPressesAndReleasesOfTheProgressiveProtocol) {
+  const struct {
+    const char* bytes;
+    std::vector<std::string> inputs;
+  } rows[] = {
+      // As kitty sends Space, Left Ctrl and Right Ctrl with xdotool.
+      {"\x1b[32u\x1b[32;1:3u", {"+space= ", "-space"}},
+      {"\x1b[57442u\x1b[57442;5:3u", {"+left-ctrl", "-left-ctrl"}},
+      {"\x1b[57448;5u\x1b[57448;5:3u", {"+right-ctrl", "-right-ctrl"}},
+      {"\x1b[27u\x1b[27;1:3u", {"+esc=\x1b", "-esc"}},
+      {"\x1b[13u\x1b[127u\x1b[9u", {"+enter=\r", "+backspace=\b", "+tab=\t"}},
+      {"\x1b[97u\x1b[97;2u\x1b[97;5u", {"+a=a", "+a=A", "+a=\x01"}},
+      {"\x1b[97;1:2u\x1b[57442;5:2u", {"a"}},  // repeats type, and change no edge
+      {"\x1b[99;5u", {"<stop>"}},
+      {"\x1b[1;1:3A\x1b[1;1:1A", {Extended(kUp)}},  // an arrow's release keys nothing
+      {"\x1b[?0u\x1b[?62;22c", {"<flags>", "<attributes>"}},
+      {"\x1b[?1;2c", {"<attributes>"}},  // an old terminal: no protocol
+      {"\x1b[57399u", {"+key-57399"}},
+  };
+  for (const auto& row : rows) {
+    const KeyDecoding decoding = DecodeKeys(row.bytes, 1.0);
+    std::vector<std::string> got;
+    for (const DecodedInput& input : decoding.inputs) {
+      got.push_back(Described(input));
+    }
+    EXPECT_EQ(got, row.inputs) << row.bytes + 1;
+    EXPECT_EQ(decoding.consumed, std::string_view(row.bytes).size());
   }
 }
 
