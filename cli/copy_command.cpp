@@ -10,6 +10,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cli/history_place.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
 #include "copy/char_set.h"
@@ -33,34 +34,6 @@ struct CopyOptions {
   int groups = 20;
   int groupSize = 5;
 };
-
-// The history folder, made if need be, or why there is none.
-struct HistoryPlace {
-  std::string folder;
-  std::string problem;
-};
-
-HistoryPlace FindHistoryFolder() {
-  const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  if (!folder) {
-    return {"", "neither XDG_DATA_HOME nor HOME names a folder."};
-  }
-  std::error_code error;
-  std::filesystem::create_directories(*folder, error);
-  if (error) {
-    return {"", *folder + ": " + error.message()};
-  }
-  return {*folder, ""};
-}
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 int RunCopy(const CopyOptions& options) {
   CopySetup setup;
@@ -131,6 +104,9 @@ int RunStats() {
                  read.history.damagedLines);
   }
   std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
+  if (const std::string sending = SendingStatsTable(read.history, CodeTables{}); !sending.empty()) {
+    std::fputs(("\n" + sending).c_str(), stdout);
+  }
   return kExitOk;
 }
 
@@ -162,7 +138,7 @@ Subcommand CopySubcommand() {
 }
 
 Subcommand StatsSubcommand() {
-  return {"stats", "the copy practice history per character",
+  return {"stats", "the copy and sending practice history per character",
           [](CLI::App&) -> SubcommandRun { return [] { return RunStats(); }; }};
 }
 

@@ -11,7 +11,7 @@
 #include "copy/answer_input.h"
 #include "copy/drill.h"
 #include "copy/history.h"
-#include "copy/marking.h"
+#include "engine/marking.h"
 #include "copy/summary.h"
 #include "engine/timing.h"
 #include "shell/number_text.h"

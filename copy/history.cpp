@@ -89,7 +89,8 @@ Tally SessionRecord::Total() const {
 }
 
 std::string FormatSession(const SessionRecord& record) {
-  std::string line = record.startedAt + " wpm=" + WpmText(record.wpm);
+  std::string line =
+      record.startedAt + (record.sending ? " kind=sending" : "") + " wpm=" + WpmText(record.wpm);
   if (record.kochLevel > 0) {
     line += " koch=" + std::to_string(record.kochLevel);
   }
@@ -137,6 +138,8 @@ std::optional<SessionRecord> ParseSession(std::string_view line) {
         return std::nullopt;
       }
       record.kochLevel = *level;
+    } else if (name == "kind") {
+      record.sending = value == "sending";
     } else if (name == "groups") {
       const std::optional<Tally> groups = Fraction(value);
       if (!groups) {
@@ -170,7 +173,7 @@ History ParseHistory(std::string_view text) {
       continue;
     }
     if (std::optional<SessionRecord> record = ParseSession(line)) {
-      history.sessions.push_back(std::move(*record));
+      (record->sending ? history.sendingSessions : history.sessions).push_back(std::move(*record));
     } else {
       ++history.damagedLines;
     }

@@ -10,7 +10,9 @@
 //
 // After the start time come fields name=value: wpm, the keyed speed; koch,
 // the Koch level of the session (absent when the characters were named);
-// groups, done/planned; then right/sent of each character sent.
+// groups, done/planned; then right/sent of each character sent. A session
+// of sending practice (`tonelark key`) has kind=sending after the time: its
+// groups are the targets keyed, right/sent what the decoder read of them.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +42,7 @@ struct SessionRecord {
   int groupsDone = 0;
   int groupsPlanned = 0;
   std::map<char, Tally> perChar;
+  bool sending = false;  // sending practice, not copy
 
   Tally Total() const;
   bool completed() const { return groupsDone >= groupsPlanned; }
@@ -50,9 +53,10 @@ std::string FormatSession(const SessionRecord& record);
 std::optional<SessionRecord> ParseSession(std::string_view line);
 
 struct History {
-  std::vector<std::string> lines;       // every line as read, without its line end
-  std::vector<SessionRecord> sessions;  // the sessions among them, oldest first
-  int damagedLines = 0;                 // lines that are neither a session, a comment nor blank
+  std::vector<std::string> lines;              // every line as read, without its line end
+  std::vector<SessionRecord> sessions;         // the copy sessions among them, oldest first
+  std::vector<SessionRecord> sendingSessions;  // and those of sending practice
+  int damagedLines = 0;                        // lines that are neither a session, a comment nor blank
 };
 
 // Reads a history's text (LF or CR LF line ends; a last line without one).

@@ -40,16 +40,11 @@ std::vector<char> Signs(const std::map<char, Tally>& all, const CodeTables& tabl
   return signs;
 }
 
-}  // namespace
-
-std::string StatsTable(const History& history, const CodeTables& tables) {
-  if (history.sessions.empty()) {
-    return "No copy practice yet: the history holds no session.\n";
-  }
+std::string PracticeTable(const History& history, const CodeTables& tables, const std::string& practice) {
   const std::map<char, Tally> all = AllTallies(history);
   const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
   std::string out = std::to_string(history.sessions.size()) +
-                    (history.sessions.size() == 1 ? " session" : " sessions") + " of copy practice\n\n";
+                    (history.sessions.size() == 1 ? " session" : " sessions") + " of " + practice + "\n\n";
   out += "char  all sessions    last five\n";
   for (char sign : Signs(all, tables)) {
     const auto found = recent.find(sign);
@@ -71,6 +66,24 @@ std::string StatsTable(const History& history, const CodeTables& tables) {
   }
   out += "  all " + Figures(total) + "  " + Figures(last_total) + "\n";
   return out;
+}
+
+}  // namespace
+
+std::string StatsTable(const History& history, const CodeTables& tables) {
+  if (history.sessions.empty()) {
+    return "No copy practice yet: the history holds no session.\n";
+  }
+  return PracticeTable(history, tables, "copy practice");
+}
+
+std::string SendingStatsTable(const History& history, const CodeTables& tables) {
+  if (history.sendingSessions.empty()) {
+    return "";
+  }
+  History sending;
+  sending.sessions = history.sendingSessions;
+  return PracticeTable(sending, tables, "sending practice");
 }
 
 }  // namespace tonelark

@@ -20,4 +20,8 @@ inline constexpr int kStatsBarWidth = 20;
 // says so.
 std::string StatsTable(const History& history, const CodeTables& tables);
 
+// The same table for the sessions of sending practice (what the decoder
+// read right of what was to be keyed); nothing when there are none.
+std::string SendingStatsTable(const History& history, const CodeTables& tables);
+
 }  // namespace tonelark

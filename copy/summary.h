@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "copy/marking.h"
+#include "engine/marking.h"
 
 namespace tonelark {
 

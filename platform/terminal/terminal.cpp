@@ -188,6 +188,9 @@ class Terminal::Session {
     std::optional<KeyEdge> PollEdge() override {
       session_.GatherInput();
       if (edges_.empty()) {
+        if (!session_.source_lost_.empty()) {
+          throw KeySourceLost(std::exchange(session_.source_lost_, {}));
+        }
         return std::nullopt;
       }
       KeyEdge edge = std::move(edges_.front());
@@ -283,8 +286,9 @@ class Terminal::Session {
       return;
     }
     const timespec slice = ToTimespec(UntilPendingDecided(seconds));
-    pollfd input{input_fd_, POLLIN, 0};
-    const int ready = ppoll(&input, 1, &slice, nullptr);
+    pollfd inputs[2] = {{input_fd_, POLLIN, 0},
+                        {edge_source_ != nullptr ? edge_source_->fd() : -1, POLLIN, 0}};
+    const int ready = ppoll(inputs, 2, &slice, nullptr);
     // A quiet slice needs no look at the input unless a resize came or a
     // sequence's first bytes wait to be decided on.
     if (ready == 0 && !SignalGuard::ResizePending() && pending_.empty()) {
@@ -310,9 +314,34 @@ class Terminal::Session {
     if (!input_ended_) {
       happened = ReadBytes() || happened;
     }
+    happened = ReadEdgeSource() || happened;
     return DecodePending() || happened;
   }
 
+  // Takes the outside source's edges, if it has any. True when any came.
+  bool ReadEdgeSource() {
+    if (edge_source_ == nullptr) {
+      return false;
+    }
+    pollfd ready{edge_source_->fd(), POLLIN, 0};
+    if (poll(&ready, 1, 0) <= 0) {
+      return false;
+    }
+    try {
+      for (KeyEdge& edge : edge_source_->Take()) {
+        keys_.AddEdge(std::move(edge));
+      }
+    } catch (const KeySourceLost& lost) {
+      source_lost_ = lost.what();
+      edge_source_ = nullptr;
+    }
+    return true;
+  }
+
+ public:
+  void AddEdgeSource(KeyEdgeSource& source) { edge_source_ = &source; }
+
+ private:
   // Reads what the terminal has sent, without blocking. True when anything
   // came, or the input ended.
   bool ReadBytes() {
@@ -473,7 +502,9 @@ class Terminal::Session {
   bool protocol_reply_ = false;    // the terminal speaks the protocol
   bool attributes_reply_ = false;  // and has answered the query after it
   bool flags_pushed_ = false;
-  std::string pending_;  // bytes read and not yet decoded
+  KeyEdgeSource* edge_source_ = nullptr;
+  std::string source_lost_;  // why the edge source went, until PollEdge says so
+  std::string pending_;      // bytes read and not yet decoded
   timespec last_byte_at_{};
   CursesPresenter presenter_;
   TerminalKeys keys_;
@@ -572,6 +603,8 @@ Keys& Terminal::keys() { return session_->keys(); }
 Clock& Terminal::clock() { return session_->clock(); }
 
 void Terminal::Present() { session_->Present(); }
+
+void Terminal::AddEdgeSource(KeyEdgeSource& source) { session_->AddEdgeSource(source); }
 
 void Terminal::Restore() { session_->Restore(); }
 

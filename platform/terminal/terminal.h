@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/key_edge_source.h"
 #include "platform/pc.h"
 #include "platform/screen.h"
 
@@ -36,6 +37,12 @@ class Terminal {
   // the terminal has hung up or been restored.
   Keys& keys();
   Clock& clock();
+
+  // Watches `source` beside the terminal: its edges come out of keys()'s
+  // PollEdge, and a wait for a key ends for them. `source` must outlive the
+  // Terminal or the next call. Its loss comes out of PollEdge as
+  // KeySourceLost.
+  void AddEdgeSource(KeyEdgeSource& source);
 
   // Shows the Screen now if it changed since last shown. Does not block on input.
   void Present();

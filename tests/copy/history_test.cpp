@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "copy/stats_table.h"
 #include "harness/temp_folder.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/sim/faulty_disk.h"
@@ -62,6 +63,25 @@ TEST(HistoryLineTest, DamagedLinesAreCountedAndKeptAsTheyStand) {
   EXPECT_EQ(history.damagedLines, 4);
   ASSERT_EQ(history.sessions.size(), 2u);
   EXPECT_EQ(history.sessions[1].startedAt, "t5");
+}
+
+// Sending practice shares the file: its lines say so, read back as sending,
+// and stay out of what copy practice draws its weights and levels from.
+TEST(HistoryLineTest, SendingSessionsAreKeptApartFromCopySessions) {
+  const std::string sending = "2026-12-29T21:00:00Z kind=sending wpm=17.5 groups=2/3 E=3/4 T=1/1";
+  const std::optional<SessionRecord> record = ParseSession(sending);
+  ASSERT_TRUE(record);
+  EXPECT_TRUE(record->sending);
+  EXPECT_EQ(FormatSession(*record), sending);
+  const History history =
+      ParseHistory("2026-12-29T20:00:00Z wpm=20 koch=3 groups=1/1 E=1/2\n" + sending + "\n");
+  ASSERT_EQ(history.sessions.size(), 1u);
+  ASSERT_EQ(history.sendingSessions.size(), 1u);
+  EXPECT_EQ(AllTallies(history).at('E'), (Tally{1, 2}));
+  EXPECT_EQ(history.damagedLines, 0);
+  const std::string stats = SendingStatsTable(history, CodeTables{});
+  EXPECT_NE(stats.find("1 session of sending practice"), std::string::npos) << stats;
+  EXPECT_NE(stats.find("  E       3/4     75%"), std::string::npos) << stats;
 }
 
 TEST(HistoryFolderTest, FollowsXdgDataHomeElseTheHomeFolder) {

@@ -1,6 +1,6 @@
 // Marking an answer against the group sent: which characters count as
 // right, wrong and missing, and what the session adds up from the marks.
-#include "copy/marking.h"
+#include "engine/marking.h"
 
 #include <gtest/gtest.h>
 

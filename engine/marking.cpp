@@ -1,4 +1,4 @@
-#include "copy/marking.h"
+#include "engine/marking.h"
 
 #include <algorithm>
 #include <cassert>
