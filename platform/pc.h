@@ -121,10 +121,11 @@ class Speaker {
   virtual void Hush() { Play(0, 0); }
 
   // The sidetone of a hand key: KeyDown starts a tone of `hz` (37..32767)
-  // at once that sounds until KeyUp, which ends it with the same short fall
-  // as a stop. Whatever else was playing is cut. Neither waits.
+  // at once that sounds until KeyUp, which hushes it: the learner hears it
+  // fall then, with the hush's short fall, however far ahead the device had
+  // been given it. Whatever else was playing is hushed. Neither waits.
   void KeyDown(int hz);
-  void KeyUp() { Play(0, 0); }
+  void KeyUp() { Hush(); }
 
  protected:
   // The checked request: hz is 0 or 37..32767, 0 <= ticks < 65536.

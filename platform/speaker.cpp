@@ -19,7 +19,7 @@ void Speaker::KeyDown(int hz) {
   if (hz < 37 || hz > 32767) {
     throw BasicError(kIllegalFunctionCall);
   }
-  Play(0, 0);
+  Hush();
   Play(hz, kOpenEndedTicks);
 }
 

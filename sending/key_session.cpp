@@ -151,7 +151,7 @@ void KeySession::ShowIntro() {
   if (setup_.keyer == KeyerMode::kStraight) {
     lines.push_back("Straight key: " + setup_.keys.straight.front() +
                     (setup_.keys.straight.size() > 1 ? " or " + setup_.keys.straight.back() : std::string()) +
-                    ". The decoder starts at" + Fixed(" %g", setup_.wpm) + " wpm and follows you.");
+                    ". The decoder starts at" + Fixed(" %g", setup_.wpm) + " wpm, then follows you.");
   } else {
     lines.push_back(std::string(setup_.keyer == KeyerMode::kIambicA ? "Iambic A" : "Iambic B") +
                     " paddles at" + Fixed(" %g", setup_.wpm) + " wpm: dit " + setup_.keys.dit.front() +
@@ -418,7 +418,8 @@ std::vector<std::string> KeySession::SummaryLines(const std::string& saved_note)
                     std::to_string(result_.targets_planned) + " targets, " + std::to_string(right) + " of " +
                     std::to_string(sent) + " characters right");
   } else {
-    lines.push_back("Sending practice: " + std::to_string(result_.chars.size()) + " characters read");
+    lines.push_back("Sending practice: " + std::to_string(result_.chars.size()) +
+                    (result_.chars.size() == 1 ? " character read" : " characters read"));
   }
   lines.emplace_back();
   if (fist.wpm == 0) {
