@@ -7,9 +7,13 @@
 
 namespace tonelark {
 
-std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice) {
+bool SoundOffByChoice() {
   const char* setting = std::getenv("TONELARK_SOUND");
-  if (setting != nullptr && std::strcmp(setting, "off") == 0) {
+  return setting != nullptr && std::strcmp(setting, "off") == 0;
+}
+
+std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice) {
+  if (SoundOffByChoice()) {
     notice = "Sound is off (TONELARK_SOUND=off).";
     return MakeSilentSpeaker(clock);
   }

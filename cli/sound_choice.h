@@ -14,4 +14,7 @@ namespace tonelark {
 // stays empty. `clock` must outlive the speaker.
 std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice);
 
+// TONELARK_SOUND=off: silence asked for, as against no sound device found.
+bool SoundOffByChoice();
+
 }  // namespace tonelark

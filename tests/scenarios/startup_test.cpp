@@ -141,8 +141,10 @@ TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
 TEST_F(StartUpTest, GarbledOrUnkeyableItemStopsStartUpNamingFileItemAndRange) {
   const std::string kPitch = " (it must be a pitch of 37 to 32767 Hz, or 0 for silence)";
   const std::string kSpeed = " (it must be a speed of .001 wpm or more)";
-  const std::string kGapFactor = " (it must be a factor of 0 or more that keeps the character gap under 65536 ticks)";
-  const std::string kSpacing = " (it must be a spacing of 0 or more that keeps the character gap under 65536 ticks)";
+  const std::string kGapFactor =
+      " (it must be a factor of 0 or more that keeps the character gap under 65536 ticks)";
+  const std::string kSpacing =
+      " (it must be a spacing of 0 or more that keeps the character gap under 65536 ticks)";
   const std::string kRangePitch = " (it must be a pitch of 37 to 32767 Hz)";
   struct Case {
     const char* contents;
@@ -212,7 +214,11 @@ TEST_F(StartUpTest, ItemBytesInAStartUpMessageAreShownAsPlainTextAndCut) {
     std::string shown;
   } cases[] = {
       {"title and clear sequences", "\x1b]0;owned\x07\x1b[2J800", "\"^[]0;owned^G^[[2J800\""},
-      {"NUL", std::string("8\0" "00", 4), "\"8^@00\""},
+      {"NUL",
+       std::string("8\0"
+                   "00",
+                   4),
+       "\"8^@00\""},
       {"delete and a high byte", "\x7f\xff", "\"^?\\xFF\""},
       {"ten megabytes", std::string(10'000'000, 'x'), "\"" + std::string(kShownItemChars, 'x') + "\"..."},
       {"escapes at the cut", std::string(50, '\x1b'), "\"" + twenty_escapes + "\"..."},
