@@ -41,7 +41,9 @@ int Send(const SendOptions& options) {
   StopSignals stop_signals;
   StoppableClock clock;
   std::string notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice);
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice, [](const std::string& news) {
+    std::fprintf(stderr, "tonelark send: %s\n", news.c_str());
+  });
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();

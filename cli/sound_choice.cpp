@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/audio/speakers.h"
 
@@ -12,13 +13,13 @@ bool SoundOffByChoice() {
   return setting != nullptr && std::strcmp(setting, "off") == 0;
 }
 
-std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice) {
+std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news) {
   if (SoundOffByChoice()) {
     notice = "Sound is off (TONELARK_SOUND=off).";
     return MakeSilentSpeaker(clock);
   }
   std::string why_not;
-  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not)) {
+  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not, std::move(news))) {
     return speaker;
   }
   notice = "Sound is off: " + why_not;
