@@ -1,7 +1,11 @@
 #include "cli/copy_command.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
@@ -51,6 +56,7 @@ int RunCopy(const CopyOptions& options) {
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
+  setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
 
   Screen screen;
@@ -59,11 +65,18 @@ int RunCopy(const CopyOptions& options) {
   if (!terminal) {
     throw CommandFailure(why_not);
   }
-  std::string sound_notice;  // a copy session has no place to show it
+  std::string sound_notice;
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
+  if (!sound_notice.empty() && !SoundOffByChoice()) {
+    if (sound_notice.back() == '.') {
+      sound_notice.pop_back();
+    }
+    setup.soundProblem = sound_notice;
+  }
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   int status = kExitOk;
+  int stop_signal = 0;
   std::string message;
   {
     Program program(pc);
@@ -71,7 +84,7 @@ int RunCopy(const CopyOptions& options) {
     try {
       RunCopySession(program, setup);
     } catch (const ProgramStop& e) {
-      status = 128 + e.signal_number();
+      stop_signal = e.signal_number();
     } catch (const InputEnded&) {
       message = "the terminal closed.";
       status = kExitFailure;
@@ -84,6 +97,10 @@ int RunCopy(const CopyOptions& options) {
   terminal.reset();
   if (!message.empty()) {
     std::fprintf(stderr, "tonelark copy: %s\n", message.c_str());
+  }
+  if (stop_signal != 0) {
+    DieBy(stop_signal);  // as the shell expects of a program stopped
+    status = 128 + stop_signal;
   }
   return status;
 }

@@ -10,6 +10,7 @@ namespace tonelark {
 struct HistoryPlace {
   std::string folder;
   std::string problem;
+  std::string unwritable;  // why the history there cannot be written, if so
 };
 
 HistoryPlace FindHistoryFolder();

@@ -12,6 +12,7 @@
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "copy/char_set.h"
 #include "copy/history.h"
 #include "generators/call_signs.h"
@@ -140,6 +141,9 @@ std::string SaveToHistory(const SendingResult& result, const HistoryPlace& place
   if (place.folder.empty()) {
     return "Not saved: " + place.problem;
   }
+  if (!place.unwritable.empty()) {
+    return "Not saved: " + place.unwritable;
+  }
   const std::string path = place.folder + "/" + kHistoryFileName;
   const HistoryRead read = ReadHistory(disk, path);
   if (read.state == HistoryState::kUnreadable) {
@@ -228,6 +232,7 @@ int RunKey(const KeyOptions& options) {
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   int status = kExitOk;
+  int stop_signal = 0;
   std::string message;
   {
     Console console(pc);
@@ -242,7 +247,7 @@ int RunKey(const KeyOptions& options) {
         status = kExitFailure;
       }
     } catch (const ProgramStop& e) {
-      status = 128 + e.signal_number();
+      stop_signal = e.signal_number();
     } catch (const InputEnded&) {
       message = "the terminal closed.";
       status = kExitFailure;
@@ -255,6 +260,10 @@ int RunKey(const KeyOptions& options) {
   terminal.reset();
   if (!message.empty()) {
     std::fprintf(stderr, "tonelark key: %s\n", message.c_str());
+  }
+  if (stop_signal != 0) {
+    DieBy(stop_signal);  // as the shell expects of a program stopped
+    status = 128 + stop_signal;
   }
   return status;
 }
