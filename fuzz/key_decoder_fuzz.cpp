@@ -1,8 +1,9 @@
 // The terminal key decoder on any bytes: a key is one non-NUL byte or NUL
 // and a scan code; bytes that come one at a time decode as they would all at
 // once; Esc comes out only for an Esc byte that nothing but another Esc
-// follows; and a whole escape sequence between two letters never lets a
-// character of its own through.
+// follows (or as the keyboard protocol's Esc key); and a whole escape
+// sequence between two letters never lets a character of its own through,
+// but for the keyboard protocol's key events (CSI ... u).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,10 +20,12 @@ constexpr double kQuiet = 1.0;
 
 void CheckKeys(const std::vector<DecodedInput>& inputs) {
   for (const DecodedInput& input : inputs) {
-    if (input.type != DecodedInput::Type::kKey) {
+    const bool edge = input.type == DecodedInput::Type::kKeyEdge;
+    if (input.type != DecodedInput::Type::kKey && !(edge && !input.key.empty())) {
       FUZZ_CHECK(input.key.empty());
       continue;
     }
+    FUZZ_CHECK(!edge || input.down);  // a release types nothing
     const std::string& key = input.key;
     FUZZ_CHECK(key.size() == 1 || key.size() == 2);
     FUZZ_CHECK((key[0] == '\0') == (key.size() == 2));
@@ -63,7 +66,7 @@ void CheckWhole(std::string_view bytes) {
   }
   std::size_t escs = 0;
   for (const DecodedInput& input : whole.inputs) {
-    escs += input.key == "\x1b" ? 1 : 0;
+    escs += input.type == DecodedInput::Type::kKey && input.key == "\x1b" ? 1 : 0;
   }
   FUZZ_CHECK(escs <= lone_escs);
 }
@@ -86,7 +89,7 @@ void CheckWrappedSequence(std::string_view bytes) {
   FUZZ_CHECK(keys.size() == 2 || keys.size() == 3);
   FUZZ_CHECK(keys.front().key == "x");
   FUZZ_CHECK(keys.back().key == "y");
-  FUZZ_CHECK(keys.size() == 2 || keys[1].key.size() == 2);
+  FUZZ_CHECK(keys.size() == 2 || keys[1].key.size() == 2 || final == 'u');
 }
 
 }  // namespace

@@ -339,11 +339,11 @@ std::optional<DecodedInput> ProgressiveKey(std::string_view params) {
     input.key = pc_key;
   }
   if (fields.event == 2) {
-    // A repeat types again but changes nothing on the key.
+    // A repeat types again but changes nothing on the key: no edge.
     if (input.key.empty()) {
       return std::nullopt;
     }
-    return Key(input.key);
+    input.edge.clear();
   }
   return input;
 }

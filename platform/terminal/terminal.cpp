@@ -422,7 +422,7 @@ class Terminal::Session {
           if (!input.key.empty()) {
             keys_.Add(input.key);
           }
-          if (flags_pushed_) {
+          if (flags_pushed_ && !input.edge.empty()) {
             keys_.AddEdge(KeyEdge{input.edge, input.down, clock_.Now()});
           }
           break;

@@ -361,7 +361,7 @@ TEST(TerminalKeyDecoderTest, ReadsPressesAndReleasesOfTheProgressiveProtocol) {
       {"\x1b[27u\x1b[27;1:3u", {"+esc=\x1b", "-esc"}},
       {"\x1b[13u\x1b[127u\x1b[9u", {"+enter=\r", "+backspace=\b", "+tab=\t"}},
       {"\x1b[97u\x1b[97;2u\x1b[97;5u", {"+a=a", "+a=A", "+a=\x01"}},
-      {"\x1b[97;1:2u\x1b[57442;5:2u", {"a"}},  // repeats type, and change no edge
+      {"\x1b[97;1:2u\x1b[57442;5:2u", {"+=a"}},  // repeats type, and change no edge
       {"\x1b[99;5u", {"<stop>"}},
       {"\x1b[1;1:3A\x1b[1;1:1A", {Extended(kUp)}},  // an arrow's release keys nothing
       {"\x1b[?0u\x1b[?62;22c", {"<flags>", "<attributes>"}},
