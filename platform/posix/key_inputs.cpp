@@ -119,7 +119,9 @@ class StatusLineSource final : public KeyEdgeSource {
         const double at = MonotonicSeconds();
         std::lock_guard<std::mutex> hold(handover->lock);
         if (!now) {
-          handover->lost = name + ": " + why;
+          handover->lost = name;
+          handover->lost += ": ";
+          handover->lost += why;
           Wake(*handover);
           return;
         }
