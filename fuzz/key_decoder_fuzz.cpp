@@ -3,7 +3,8 @@
 // once; Esc comes out only for an Esc byte that nothing but another Esc
 // follows (or as the keyboard protocol's Esc key); and a whole escape
 // sequence between two letters never lets a character of its own through,
-// but for the keyboard protocol's key events (CSI ... u).
+// but for the keyboard protocol's key events (CSI ... u); a reply to a
+// query comes out as a reply, no key.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -89,7 +90,9 @@ void CheckWrappedSequence(std::string_view bytes) {
   FUZZ_CHECK(keys.size() == 2 || keys.size() == 3);
   FUZZ_CHECK(keys.front().key == "x");
   FUZZ_CHECK(keys.back().key == "y");
-  FUZZ_CHECK(keys.size() == 2 || keys[1].key.size() == 2 || final == 'u');
+  const bool reply = keys.size() == 3 && (keys[1].type == DecodedInput::Type::kDeviceAttributes ||
+                                          keys[1].type == DecodedInput::Type::kProtocolFlags);
+  FUZZ_CHECK(keys.size() == 2 || keys[1].key.size() == 2 || final == 'u' || (reply && keys[1].key.empty()));
 }
 
 }  // namespace
