@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/key_edge_source.h"
+
 namespace tonelark {
 
 SimClock::SimClock(double start_of_day_seconds) : start_of_day_(start_of_day_seconds) {}
@@ -108,14 +110,21 @@ void SimKeys::AwaitKey() {
   }
 }
 
-void SimKeys::HoldAt(double from, double to, const std::string& name) {
+void SimKeys::HoldAt(double from, double to, const std::string& name, bool outside) {
   for (const KeyEdge& edge : {KeyEdge{name, true, from}, KeyEdge{name, false, to}}) {
     auto after = std::upper_bound(edges_.begin(), edges_.end(), edge.at_s,
-                                  [](double t, const KeyEdge& e) { return t < e.at_s; });
-    edges_.insert(after, edge);
+                                  [](double t, const ScriptedEdge& e) { return t < e.edge.at_s; });
+    edges_.insert(after, ScriptedEdge{edge, outside});
     if (waker_ != nullptr) {
       waker_->WakeAt(edge.at_s);
     }
+  }
+}
+
+void SimKeys::LoseEdgesAt(double seconds, std::string why) {
+  loss_.emplace(seconds, std::move(why));
+  if (waker_ != nullptr) {
+    waker_->WakeAt(seconds);
   }
 }
 
@@ -129,12 +138,17 @@ bool SimKeys::ReportEdges(bool on) {
 
 std::optional<KeyEdge> SimKeys::PollEdge() {
   const double now = clock_.Now();
-  while (!edges_.empty() && edges_.front().at_s <= now) {
-    KeyEdge edge = edges_.front();
+  while (!edges_.empty() && edges_.front().edge.at_s <= now) {
+    const ScriptedEdge scripted = edges_.front();
     edges_.erase(edges_.begin());
-    if (reporting_edges_) {
-      return edge;
+    if (reporting_edges_ || scripted.outside) {
+      return scripted.edge;
     }
+  }
+  if (loss_ && loss_->first <= now) {
+    const std::string why = std::move(loss_->second);
+    loss_.reset();
+    throw KeySourceLost(why);
   }
   return std::nullopt;
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/pc.h"
@@ -85,8 +87,12 @@ class SimKeys : public Keys {
 
   // A key pressed at `from` and released at `to` (seconds), reported as
   // KeyEdges while edges are asked for; edges due while they are not are
-  // lost, as a terminal would not report them.
-  void HoldAt(double from, double to, const std::string& name);
+  // lost, as a terminal would not report them. An `outside` key (a serial
+  // key) is reported whether or not the terminal's edges are asked for.
+  void HoldAt(double from, double to, const std::string& name, bool outside = false);
+  // The source of the edges goes at `seconds` (a key unplugged): PollEdge
+  // then raises KeySourceLost with `why`, once the edges before are taken.
+  void LoseEdgesAt(double seconds, std::string why);
   // A terminal that cannot report releases: ReportEdges says so.
   void set_reports_releases(bool reports) { reports_releases_ = reports; }
   bool reporting_edges() const { return reporting_edges_; }
@@ -105,7 +111,12 @@ class SimKeys : public Keys {
   SimClock* waker_ = nullptr;
   bool reports_releases_ = true;
   bool reporting_edges_ = false;
-  std::vector<KeyEdge> edges_;  // sorted by time, stable
+  std::optional<std::pair<double, std::string>> loss_;
+  struct ScriptedEdge {
+    KeyEdge edge;
+    bool outside;
+  };
+  std::vector<ScriptedEdge> edges_;  // sorted by time, stable
   std::deque<std::string> buffer_;
   std::vector<TimedKey> timed_;  // sorted by due time, stable
   std::deque<std::string> answers_;

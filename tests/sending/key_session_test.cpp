@@ -132,6 +132,26 @@ TEST_F(KeySessionTest, ATerminalWithoutReleasesIsToldPlainlyAndNothingIsKept) {
   EXPECT_FALSE(saved);
 }
 
+// A serial key unplugged mid-session: the session ends as by Esc, the
+// summary says why, and what was keyed is kept.
+TEST_F(KeySessionTest, AKeyThatGoesEndsTheSessionAndKeepsIt) {
+  presses_ = KeyedStream("TEST", {.wpm = 15});
+  for (const KeyPress& p : presses_) {
+    keys.HoldAt(p.down_s, p.up_s, "cts", /*outside=*/true);
+  }
+  keys.LoseEdgesAt(presses_.back().up_s + 0.5, "/dev/ttyUSB0: unplugged");
+  keys.TypeAt(presses_.back().up_s + 2, key::kEnter);
+  SendingSetup setup{.wpm = 15, .terminal_edges = false};
+  setup.keys.straight = {"cts"};
+  const SendingResult result = Run(setup);
+  const bool saved = !summary_.empty();
+  EXPECT_EQ(result.lost, "/dev/ttyUSB0: unplugged");
+  ASSERT_EQ(result.chars.size(), 4u);
+  EXPECT_TRUE(saved);
+  EXPECT_NE(summary_.find("The key went: /dev/ttyUSB0: unplugged"), std::string::npos) << summary_;
+  EXPECT_FALSE(keys.reporting_edges()) << "the terminal was never asked for edges";
+}
+
 TEST_F(KeySessionTest, EdgesAreAskedForOnlyWhileTheSessionRuns) {
   bool during = false;
   clock.At(0.5, [&] { during = keys.reporting_edges(); });
