@@ -166,7 +166,7 @@ TEST_F(RandomCharactersTest, FolderThatCannotBeWrittenEndsTheModeBeforeItSends) 
 TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
   // 20 wpm and spacing 10: the wait starts with the fifth character's gap,
   // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->keying().ditTicks;
+  const float dit_ticks = program->sender.keying().ditTicks;
   const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
   struct Case {
     float loops_per_second;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modes.h"
 #include "generators/word_list.h"
 #include "tests/support/generator_test.h"
 
@@ -163,7 +164,7 @@ TEST_F(RandomWordsTest, SeedIsTheClockNotRoundedToWholeSeconds) {
   std::vector<double> stopped_at;
   program->modes[kItem] = [&](Program& p) {
     Arm();
-    RunRandomWords(p);
+    RunRandomWords(GeneratorKitOf(p));
     files.push_back(ReadFile("UNTITLED.WRD"));
     stopped_at.push_back(p.console.Timer());
     if (files.size() == 1) {
@@ -250,7 +251,7 @@ TEST_F(RandomWordsTest, RecordingFailuresReachTheErrorHandlerAndKeepWhatWasWritt
 TEST_F(RandomWordsTest, WordWaitFollowsEveryWord) {
   // 20 wpm and spacing 10: the wait starts with the gap of the word's blank,
   // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->keying().ditTicks;
+  const float dit_ticks = program->sender.keying().ditTicks;
   const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
   struct Case {
     float loops_per_second;

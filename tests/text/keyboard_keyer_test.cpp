@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/modes.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {
@@ -22,7 +23,7 @@ class KeyboardKeyerTest : public ProgramTest {
  protected:
   KeyboardKeyerTest() {
     RunStartUp();
-    program->modes[1] = RunKeyboardKeyer;
+    program->modes[1] = MenuMode(1);
     speaker.ClearTimeline();
   }
 
@@ -30,8 +31,8 @@ class KeyboardKeyerTest : public ProgramTest {
   // gap alone), each element followed by a dit of silence and each
   // character by its gap.
   std::vector<Tone> Keyed(const std::vector<std::string>& patterns) const {
-    const float dit = program->keying().ditTicks;
-    const float gap = dit * program->keying().spacingFactor * 3.0f * program->settings.charGapFactor;
+    const float dit = program->sender.keying().ditTicks;
+    const float gap = dit * program->sender.keying().spacingFactor * 3.0f * program->settings.charGapFactor;
     std::vector<Tone> tones;
     for (const std::string& pattern : patterns) {
       for (char digit : pattern) {
@@ -72,7 +73,7 @@ class KeyboardKeyerTest : public ProgramTest {
 TEST_F(KeyboardKeyerTest, EachKindOfKeyEchoesAndKeysAsItShould) {
   keys.Answer(kEnter + "aA[;" + " " + kF1 + "\r" + "e=");
   program->modes[1] = [this](Program& p) {
-    RunKeyboardKeyer(p);
+    RunKeyboardKeyer(p.desk);
     snapshot = screen;  // the screen as the mode left it, before the menu
   };
   EXPECT_FALSE(RunMenu());
@@ -113,7 +114,7 @@ TEST_F(KeyboardKeyerTest, KeysTypedAheadAreKeyedInOrderAndEqualsWaitsItsTurn) {
   std::string after_end;
   program->modes[1] = [&](Program& p) {
     keys.Type("et=i");  // all at once, before the first is keyed
-    RunKeyboardKeyer(p);
+    RunKeyboardKeyer(p.desk);
     after_end = keys.Poll();
   };
   keys.Answer(kEnter);
