@@ -38,20 +38,21 @@ std::string AskFileName(const Desk& p, int window_row, const char* prompt) {
 bool SendLines(const Desk& p, FileTable& files) {
   Console& console = p.console;
   while (!files.Eof(kTextFileNumber)) {
-    const std::string line = FileLineToSend(files.LineInput(kTextFileNumber));
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const std::string pressed = console.Inkey();
-      if (pressed == key::kEsc) {
-        return false;
-      }
-      if (!pressed.empty()) {
-        console.WaitKey();  // whatever comes next, Esc too, only resumes
-      }
-      p.sender.Send(std::string_view(line).substr(i, 1));
+    const bool whole = KeyFileLine(
+        files.LineInput(kTextFileNumber), [&p](std::string_view keyChar, bool) { p.sender.Send(keyChar); },
+        [&console] {
+          const std::string pressed = console.Inkey();
+          if (pressed == key::kEsc) {
+            return false;
+          }
+          if (!pressed.empty()) {
+            console.WaitKey();  // whatever comes next, Esc too, only resumes
+          }
+          return true;
+        });
+    if (!whole) {
+      return false;
     }
-    // The blank that ends each screen line is keyed as well, so the last
-    // word of a line and the first of the next do not run together.
-    p.sender.Send(" ");
     console.PrintLine();
   }
   return true;
