@@ -57,4 +57,13 @@ function(tonelark_layer target role)
     _tonelark_link_folder(${view} ${folder})
   endforeach()
   target_include_directories(${target} PRIVATE ${view})
+  # The production code is checked by clang-tidy as it compiles, when asked
+  # (make tidy builds a tree of its own with TONELARK_TIDY on); a change of
+  # the checks checks every file again.
+  if(TONELARK_TIDY AND NOT role STREQUAL "check")
+    set_target_properties(${target} PROPERTIES CXX_CLANG_TIDY "${TONELARK_TIDY_COMMAND}")
+    get_target_property(sources ${target} SOURCES)
+    set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
+                                ${TONELARK_ROOT}/.clang-tidy)
+  endif()
 endfunction()

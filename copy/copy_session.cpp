@@ -479,7 +479,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   const std::vector<Confusion> confused = tally_.MostConfused(kConfusionsShown);
   if (confused.empty()) {
-    lines.push_back("No character was taken for another.");
+    lines.emplace_back("No character was taken for another.");
   } else {
     // The pairs on a line of their own, so five of them fit the window.
     lines.emplace_back("Most confused (sent as typed):");
@@ -518,7 +518,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
     lines.push_back(line);
   }
   lines.emplace_back();
-  lines.push_back(kPressAKey);
+  lines.emplace_back(kPressAKey);
   return lines;
 }
 
