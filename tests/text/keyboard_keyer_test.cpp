@@ -29,14 +29,15 @@ class KeyboardKeyerTest : public ProgramTest {
 
   // The tones of characters with these patterns ("" for a key keyed as a
   // gap alone), each element followed by a dit of silence and each
-  // character by its gap.
-  std::vector<Tone> Keyed(const std::vector<std::string>& patterns) const {
-    const float dit = program->sender.keying().ditTicks;
-    const float gap = dit * program->sender.keying().spacingFactor * 3.0f * program->settings.charGapFactor;
+  // character by its gap, at DEFAULT.VAL's 800 Hz, 20 wpm and spacing 10:
+  // a dit of 20.55 / 20 x 0.91 = 0.935025 ticks (51.4 ms), a gap of three.
+  static std::vector<Tone> Keyed(const std::vector<std::string>& patterns) {
+    constexpr float dit = 0.935025f;
+    constexpr float gap = 2.805075f;
     std::vector<Tone> tones;
     for (const std::string& pattern : patterns) {
       for (char digit : pattern) {
-        tones.push_back({static_cast<int>(program->settings.toneHz), dit * static_cast<float>(digit - '0')});
+        tones.push_back({800, dit * static_cast<float>(digit - '0')});
         tones.push_back({0, dit});
       }
       tones.push_back({0, gap});
