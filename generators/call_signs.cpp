@@ -208,7 +208,6 @@ void RunCallSigns(Program& p) {
     // The line so far, with the whole of the call that was being keyed.
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
-    p.files.Close(kRecordingFile);
     NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.Color(kWhiteOnBlue);

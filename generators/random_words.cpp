@@ -95,7 +95,6 @@ void RunRandomWords(Program& p) {
 
   if (recording) {
     p.files.PrintLine(kRecordingFile, line_text);
-    p.files.Close(kRecordingFile);
     line_text.clear();
     NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
   }

@@ -115,7 +115,7 @@ void Leave(Program& p, DialogMemory& memory) {
   if (IsYes(p.console.WaitKey())) {
     p.console.PrintLine("Yes");
     TouchedUntilSaved pending(memory.settingsTouched);
-    SaveSettings(p.files, p.pc.disk, p.settings);
+    SaveSettings(p.pc.disk, p.settings);
     pending.Saved();
   } else {
     p.console.PrintLine("No");

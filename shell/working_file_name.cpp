@@ -14,16 +14,20 @@ void NameWorkingFile(Program& p, const NameQuestion& question, int number, const
     p.console.Locate(question.window.row + 1, question.window.col + 2);
     p.console.Color(question.colours.value_or(question.window.colours));
     const std::string typed = TrimmedName(p.console.LineInput(question.prompt));
-    p.console.Color(question.afterAnswer);
     if (question.removeBeforeSweep) {
       window.Remove();
       p.SweepDown();
     }
-    p.files.Close(number);
-    if (!typed.empty() &&
-        RenameWorkingFile(p, workingName, nameOf ? nameOf(typed) : typed) == RenameResult::kNameTaken) {
+    // Renamed while still open and held, so no other trainer can take the
+    // working file between the last line and the new name; a taken name's
+    // notice comes in the prompt's colours.
+    const bool taken = !typed.empty() && RenameWorkingFile(p, workingName, nameOf ? nameOf(typed) : typed) ==
+                                             RenameResult::kNameTaken;
+    p.console.Color(question.afterAnswer);
+    if (taken) {
       continue;  // the guard takes the window down before it opens again
     }
+    p.files.Close(number);
     if (!question.removeBeforeSweep) {
       p.SweepDown();
       window.Remove();

@@ -32,12 +32,14 @@ struct NameQuestion {
 // The name the working file takes for what the learner typed.
 using FileNameOf = std::function<std::string(const std::string& typed)>;
 
-// Sweeps up, opens the window and asks. Once an answer is in, file `number`
-// is closed (nothing when it already is). An empty answer keeps the working
+// Sweeps up, opens the window and asks. An empty answer keeps the working
 // file as it stands; any other renames `workingName` to nameOf(answer), or
-// to the answer itself without nameOf. A taken name shows FILE ALREADY
-// EXISTS (RenameWorkingFile) and the question comes again; every other
-// failure is raised. Ends with the sweep down and the window gone.
+// to the answer itself without nameOf, while file `number` is still open
+// (and so still held against another trainer); then the file is closed
+// (nothing when it already is). A taken name shows FILE ALREADY EXISTS
+// (RenameWorkingFile) in the prompt's colours and the question comes again;
+// every other failure is raised. Ends with the sweep down and the window
+// gone.
 void NameWorkingFile(Program& p, const NameQuestion& question, int number, const std::string& workingName,
                      const FileNameOf& nameOf = {});
 

@@ -47,7 +47,6 @@ void RunCreateTextFile(Program& p) {
     p.files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
   }
 
-  p.files.Close(kWorkingFileNumber);
   NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
                   [](const std::string& typed) { return UpperCase(typed + kExtension); });
   console.ViewPrintReset();

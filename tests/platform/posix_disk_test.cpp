@@ -260,34 +260,18 @@ TEST_F(PosixDiskTest, RenameErrors) {
   }
 }
 
-TEST_F(PosixDiskTest, ReplacePutsTheNewFileInThePlaceOfTheOld) {
-  Put("default.val", "old");
-  Put("DEFAULT.NEW", "new");
-  disk_.Replace("default.new", "DEFAULT.VAL");
-  EXPECT_EQ(Names(), (NameList{"default.val"}));
-  EXPECT_EQ(Slurp("default.val"), "new");
-
-  EXPECT_EQ(CodeOf([&] { disk_.Replace("default.new", "default.val"); }), kFileNotFound);
-  EXPECT_EQ(Slurp("default.val"), "new");
-
-  Put("first.new", "1");
-  disk_.Replace("first.new", "First.Val");  // nothing to replace
-  EXPECT_EQ(Names(), (NameList{"First.Val", "default.val"}));
-}
-
 TEST_F(PosixDiskTest, AReadOnlyFolderRefusesChanges) {
   if (geteuid() == 0) {
     GTEST_SKIP() << "permission checks do not apply to root";
   }
   MakeSubFolder("ro");
   Put("ro/keep.txt", "keep");
-  Put("ro/keep.new", "new");
   ASSERT_EQ(chmod(PathOf("ro/keep.txt").c_str(), 0444), 0);
   ASSERT_EQ(chmod(PathOf("ro").c_str(), 0555), 0);
   EXPECT_EQ(CodeOf([&] { disk_.Create("ro/fresh.txt"); }), kPermissionDenied);
   EXPECT_EQ(CodeOf([&] { disk_.Create("ro/KEEP.TXT"); }), kPermissionDenied);
   EXPECT_EQ(CodeOf([&] { disk_.Rename("ro/keep.txt", "ro/other.txt"); }), kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { disk_.Replace("ro/keep.new", "ro/keep.txt"); }), kPermissionDenied);
+  EXPECT_EQ(CodeOf([&] { disk_.Save("ro/keep.txt", "new"); }), kPermissionDenied);
   EXPECT_EQ(Slurp("ro/keep.txt"), "keep");
   ASSERT_EQ(chmod(PathOf("ro").c_str(), 0000), 0);
   EXPECT_EQ(CodeOf([&] { disk_.OpenRead("ro/keep.txt"); }), kPermissionDenied);

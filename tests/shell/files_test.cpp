@@ -165,16 +165,15 @@ TEST_F(FileTableTest, SettingsSaveWritesShortestFormsAndNeverDamagesTheOldFile) 
   s.writeRandomText = "ON";
   s.writeRandom = 1;
   EXPECT_EQ(SettingsLine(s), "800.6,20,.5,10,400,1200,10,30,\"ON\",1");
-  SaveSettings(files(), *disk, s);
+  SaveSettings(*disk, s);
   EXPECT_EQ(ReadFile("DEFAULT.VAL"), "800.6,20,.5,10,400,1200,10,30,\"ON\",1\r\n");
 
   const std::string before = ReadFile("DEFAULT.VAL");
   s.toneHz = 600;
-  for (DiskOp op : {DiskOp::kCreate, DiskOp::kWrite, DiskOp::kClose, DiskOp::kReplace}) {
+  for (DiskOp op : {DiskOp::kWrite, DiskOp::kSave}) {
     disk->FailNext(op, kDiskFull);
-    EXPECT_THROW(SaveSettings(files(), *disk, s), BasicError);
+    EXPECT_THROW(SaveSettings(*disk, s), BasicError);
     EXPECT_EQ(ReadFile("DEFAULT.VAL"), before);
-    EXPECT_EQ(files().open_count(), 0);
   }
 }
 
