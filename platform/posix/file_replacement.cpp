@@ -21,13 +21,7 @@ constexpr int kMostLinks = 40;
 // stays within the longest name a folder takes.
 constexpr std::size_t kTemporaryNameKept = 200;
 
-std::string Reason(int err) {
-  std::string text = std::strerror(err);
-  if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z') {
-    text[0] = static_cast<char>(text[0] - 'A' + 'a');
-  }
-  return text;
-}
+std::string Reason(int err) { return std::strerror(err); }
 
 [[noreturn]] void Fail(int err) { throw ReplaceFailure(err, Reason(err)); }
 [[noreturn]] void Fail(int err, const char* reason) { throw ReplaceFailure(err, reason); }
@@ -184,7 +178,7 @@ FileReplacement::FileReplacement(ReplaceTarget target, const FolderLock* held)
   bool regular = true;
   if (exists_) {
     if (S_ISDIR(info.st_mode)) {
-      Fail(EISDIR, "it is a folder");
+      Fail(EISDIR);
     }
     regular = S_ISREG(info.st_mode);
     mode_ = info.st_mode & 07777;
@@ -192,7 +186,7 @@ FileReplacement::FileReplacement(ReplaceTarget target, const FolderLock* held)
     gid_ = info.st_gid;
     if (::faccessat(folder, leaf, W_OK, AT_EACCESS) != 0) {
       if (errno == EACCES) {
-        Fail(EACCES, "the file is write-protected");
+        Fail(EACCES, "File is write-protected");
       }
       Fail(errno);
     }
@@ -235,7 +229,7 @@ FileReplacement::FileReplacement(ReplaceTarget target, const FolderLock* held)
       Fail(err);
     }
     if (!exists_) {
-      Fail(err, "the folder may not be written");
+      Fail(err, "Folder is not writable");
     }
   }
   way_ = Way::kInPlace;

@@ -20,8 +20,9 @@
 
 namespace tonelark {
 
-// Why a replacement failed: the errno and a plain reason for a person
-// ("no space left on device", "the file is write-protected").
+// Why a replacement failed: the errno and a plain reason for a person, in
+// the system's words ("No space left on device") or this unit's ("File is
+// write-protected").
 class ReplaceFailure : public std::runtime_error {
  public:
   ReplaceFailure(int err, const std::string& reason) : std::runtime_error(reason), err_(err) {}

@@ -32,6 +32,7 @@ SmallFileSystem::~SmallFileSystem() {
 }
 
 void SmallFileSystem::FillLeaving(std::uint64_t left) {
+  ::unlink((path() + "/.filler").c_str());
   struct statvfs info {};
   ::statvfs(path().c_str(), &info);
   const std::uint64_t free = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;

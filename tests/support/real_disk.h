@@ -26,7 +26,8 @@ class SmallFileSystem {
   // Why it could not be mounted; empty when it is.
   const std::string& problem() const { return problem_; }
   const std::string& path() const { return folder_.path(); }
-  // Fills the file system up to `left` free bytes with a file of its own.
+  // Fills the file system up to `left` free bytes with a file of its own
+  // (made anew at each call).
   void FillLeaving(std::uint64_t left);
 
  private:
