@@ -17,6 +17,8 @@ namespace tonelark {
 
 namespace {
 
+// Samples gathered before they go to a coder.
+constexpr std::size_t kCoderFrames = 16384;
 // Bytes gathered before one write to the file.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
@@ -180,8 +182,19 @@ void SoundFileWriter::Write(const float* samples, std::size_t count) {
     WriteWav(samples, count);
     return;
   }
-  const sf_count_t frames = static_cast<sf_count_t>(count);
-  if (sf_writef_float(file_, samples, frames) != frames || sink_->failure != 0) {
+  // The coders work best on long runs of samples: the render's short
+  // chunks are gathered first.
+  samples_.insert(samples_.end(), samples, samples + count);
+  if (samples_.size() >= kCoderFrames) {
+    CodeGathered();
+  }
+}
+
+void SoundFileWriter::CodeGathered() {
+  const sf_count_t frames = static_cast<sf_count_t>(samples_.size());
+  const bool coded = frames == 0 || sf_writef_float(file_, samples_.data(), frames) == frames;
+  samples_.clear();
+  if (!coded || sink_->failure != 0) {
     Fail(sink_->failure != 0 ? std::strerror(sink_->failure) : "the samples could not be coded");
   }
 }
@@ -254,6 +267,7 @@ void SoundFileWriter::Commit() {
   if (file_ == nullptr) {
     FinishWav();
   } else {
+    CodeGathered();
     SNDFILE* file = file_;
     file_ = nullptr;
     // The coder's last bytes and the header's sizes are written at the close.

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tonelark {
 
@@ -47,6 +48,7 @@ class SoundFileWriter {
  private:
   [[noreturn]] void Fail(const std::string& why) const;
   void WriteWav(const float* samples, std::size_t count);
+  void CodeGathered();
   void FinishWav();
 
   std::string output_;
@@ -55,6 +57,7 @@ class SoundFileWriter {
   int rate_ = 0;
   std::uint64_t riff_limit_;
   std::uint64_t frames_ = 0;
+  std::vector<float> samples_;  // waiting for the coder
 };
 
 }  // namespace tonelark
