@@ -433,11 +433,14 @@ std::unique_ptr<OutFile> PosixDisk::Create(const std::string& name) {
     }
     struct stat held {};
     struct stat named {};
-    if (::fstat(fd.get(), &held) == 0 && S_ISDIR(held.st_mode)) {
+    if (::fstat(fd.get(), &held) != 0) {
+      Raise(errno, PathStep::kEntry, name);
+    }
+    if (S_ISDIR(held.st_mode)) {
       Raise(EISDIR, PathStep::kEntry, name);
     }
-    const bool same = ::fstat(fd.get(), &held) == 0 && Exists(place.folder.get(), place.leaf, &named) &&
-                      SameInode(held, named);
+    const bool same =
+        ::fstatat(place.folder.get(), place.leaf.c_str(), &named, 0) == 0 && SameInode(held, named);
     if (!same && tries < 10) {
       continue;
     }
