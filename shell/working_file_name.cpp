@@ -18,9 +18,11 @@ void NameWorkingFile(Program& p, const NameQuestion& question, int number, const
       window.Remove();
       p.SweepDown();
     }
+    if (question.afterAnswerBeforeRename) {
+      p.console.Color(question.afterAnswer);
+    }
     // Renamed while still open and held, so no other trainer can take the
-    // working file between the last line and the new name; a taken name's
-    // notice comes in the prompt's colours.
+    // working file between the last line and the new name.
     const bool taken = !typed.empty() && RenameWorkingFile(p, workingName, nameOf ? nameOf(typed) : typed) ==
                                              RenameResult::kNameTaken;
     p.console.Color(question.afterAnswer);

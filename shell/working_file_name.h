@@ -27,6 +27,10 @@ struct NameQuestion {
   // The window goes before the closing sweep and the rename, rather than
   // staying up through both.
   bool removeBeforeSweep = false;
+  // afterAnswer is set before the rename, so a taken name's notice clears
+  // the screen in it; otherwise after the rename, and the notice keeps the
+  // prompt's colours.
+  bool afterAnswerBeforeRename = false;
 };
 
 // The name the working file takes for what the learner typed.
@@ -37,7 +41,7 @@ using FileNameOf = std::function<std::string(const std::string& typed)>;
 // to the answer itself without nameOf, while file `number` is still open
 // (and so still held against another trainer); then the file is closed
 // (nothing when it already is). A taken name shows FILE ALREADY EXISTS
-// (RenameWorkingFile) in the prompt's colours and the question comes again;
+// (RenameWorkingFile) and the question comes again;
 // every other failure is raised. Ends with the sweep down and the window
 // gone.
 void NameWorkingFile(Program& p, const NameQuestion& question, int number, const std::string& workingName,

@@ -112,8 +112,8 @@ class GeneratorTest : public ProgramTest {
   // The attribute of the screen's first cell when each seen text was first
   // seen: the colours a notice cleared the screen in.
   std::map<std::string, std::uint8_t> seen_backdrop;
-  // The colours the taken-name notice must stand on (those of the name
-  // prompt), checked by ExpectNamingAtTheEnd when set.
+  // The colours the taken-name notice must stand on, checked by
+  // ExpectNamingAtTheEnd when set.
   std::optional<std::uint8_t> taken_notice_attr;
 
  private:
