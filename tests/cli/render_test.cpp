@@ -313,8 +313,8 @@ TEST_F(RenderTest, EachRefusalNamesItsCauseAndLeavesNoFile) {
   }
 }
 
-// DEFAULT.VAL here that cannot be read as settings, or whose values (which
-// the options' ranges do not check) the tone service refuses.
+// DEFAULT.VAL here that cannot be read as settings, or whose values the
+// tone service would refuse.
 TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
   struct Case {
     const char* file;
@@ -327,8 +327,10 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
              "be a pitch of 37 to "
              "32767 Hz, or 0 for silence)\n"},
         Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
-             "tonelark render: DEFAULT.VAL: item 4 (spacing) is -10, not from 1 to 100 as "
-             "--spacing takes\n"},
+             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
+             "must be a spacing of 0 or more that keeps the character gap under 65536 "
+             "ticks)\n"},
+        // Keyable, but outside what the options take.
         Case{"800,300,1,10,400,1200,10,30,\"Off\",0\r\n",
              "tonelark render: DEFAULT.VAL: item 2 (speedWpm) is 300, not from 5 to 99 as --wpm "
              "takes\n"},
