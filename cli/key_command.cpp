@@ -149,8 +149,7 @@ std::string SaveToHistory(const SendingResult& result, const HistoryPlace& place
   if (read.state == HistoryState::kUnreadable) {
     return "Not saved: the history could not be read (" + read.problem + ").";
   }
-  if (const std::optional<std::string> failure =
-          SaveSession(disk, path, read.history, RecordOf(result, started_at))) {
+  if (const std::optional<std::string> failure = SaveSession(disk, path, RecordOf(result, started_at))) {
     return "Not saved (" + *failure + "): " + path;
   }
   return "Saved in " + path;
