@@ -36,6 +36,8 @@ constexpr int kTimingRow = 24;
 constexpr int kFirstCol = 2;
 constexpr int kLastCol = 78;
 constexpr int kTargetGap = 2;
+constexpr std::size_t kSheetWidth = 77;  // columns kFirstCol to kLastCol
+static_assert(kSheetWidth == kLastCol - kFirstCol + 1);
 
 constexpr Colours kSheet = kWhiteOnBlue;
 constexpr Colours kTarget = kYellowOnBlue;
@@ -161,7 +163,7 @@ void KeySession::ShowIntro() {
   int row = kIntroRow;
   for (const std::string& line : lines) {
     console.Locate(row++, kFirstCol);
-    console.Print(line.substr(0, kLastCol - kFirstCol + 1));
+    console.Print(line.substr(0, kSheetWidth));
   }
 }
 
@@ -343,7 +345,7 @@ void KeySession::ShowSheet() {
   console.Color(kSheet);
   for (int row = kSheetTop; row <= kSheetBottom; ++row) {
     console.Locate(row, kFirstCol);
-    console.Print(std::string(kLastCol - kFirstCol + 1, ' '));
+    console.Print(std::string(kSheetWidth, ' '));
   }
   for (const SheetEntry& entry : entries_) {
     if (entry.line < first_line) {
@@ -371,7 +373,7 @@ void KeySession::ShowSheet() {
 // the bottom once it is full.
 void KeySession::ShowFreeText() {
   Console& console = s_.console;
-  const auto width = static_cast<std::size_t>(kLastCol - kFirstCol + 1);
+  const std::size_t width = kSheetWidth;
   std::vector<std::string> lines;
   for (std::size_t at = 0; at < free_text_.size(); at += width) {
     lines.push_back(free_text_.substr(at, width));
@@ -390,7 +392,7 @@ void KeySession::ShowTiming(const DecodedChar& decoded) {
   std::string line = std::string(1, decoded.sign) + "  " + DotsAndDashes(decoded.pattern) + "  marks " +
                      CharTiming(decoded, decoded.dit_s) + " dits   your speed" +
                      Fixed(" %.0f", 1.2 / decoded.dit_s) + " wpm";
-  const auto width = static_cast<std::size_t>(kLastCol - kFirstCol + 1);
+  const std::size_t width = kSheetWidth;
   line.resize(width, ' ');
   s_.console.Color(kSheet);
   s_.console.Locate(kTimingRow, kFirstCol);
