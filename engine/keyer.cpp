@@ -15,7 +15,7 @@ void Keyer::SendChar(std::string& keyChar, const Keying& keying) {
   const std::optional<int> entry = tables_.FindCode(keyChar);
   if (!entry) {
     echo_(" ");
-    CharacterGap(keying);
+    speaker_.Tone(0, BlankGapTicks(keying));
     return;
   }
   if (*entry > kLastPlainEntry) {

@@ -33,8 +33,8 @@ struct Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  // The keying of the settings in force.
-  Keying keying() const { return KeyingFor(settings); }
+  // The keying of the settings in force, on the speed scale in force.
+  Keying keying() const { return KeyingFor(settings, speedScale); }
   // Keys `keyChar` at the settings in force; the keyer may replace it by a
   // prosign's label.
   void SendChar(std::string& keyChar) { keyer.SendChar(keyChar, keying()); }
@@ -48,6 +48,8 @@ struct Program {
   Random random;
 
   Settings settings;
+  // The trainer's own, unless the command line asks for PARIS.
+  SpeedScale speedScale = SpeedScale::kTrainer;
   // Busy-wait passes a second, measured at start-up.
   float loopsPerSecond = 0;
   CodeTables tables;

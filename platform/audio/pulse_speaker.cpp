@@ -54,7 +54,7 @@ void RouteLibraryLogAway() {
 
 class PulseSpeaker final : public Speaker {
  public:
-  explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
+  PulseSpeaker(Clock& clock, double amplitude) : clock_(clock), amplitude_(amplitude) {}
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -159,7 +159,7 @@ class PulseSpeaker final : public Speaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz);
+    tones_ = std::make_unique<ToneStream>(rate_hz, amplitude_);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -388,6 +388,7 @@ class PulseSpeaker final : public Speaker {
   pa_stream* stream_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
+  double amplitude_;
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
@@ -402,9 +403,9 @@ class PulseSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not, double amplitude) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, amplitude);
   std::string reason;
   {
     QuietStderr quiet;

@@ -11,7 +11,8 @@
 
 namespace tonelark {
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not);
-std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not);
+// `amplitude` as ToneSynth takes it.
+std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not, double amplitude);
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not, double amplitude);
 
 }  // namespace tonelark

@@ -41,7 +41,8 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--group-size", "11"}, "--group-size"},
       {{"copy", "--koch", "0"}, "--koch"},
       {{"copy", "--koch", "41"}, "--koch"},
-      {{"copy", "--koch", "3", "--chars", "E"}, "--chars excludes --koch"},
+      {{"copy", "--koch", "3", "--chars", "E"}, "--chars and --koch cannot be given together"},
+      {{"copy", "--groups", "abc"}, "--groups: 'abc' is no whole number"},
       {{"copy", "--wpm", "200"}, "--wpm"},
   };
   for (const Case& c : cases) {

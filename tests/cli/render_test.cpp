@@ -290,7 +290,10 @@ TEST_F(RenderTest, EachRefusalNamesItsCauseAndLeavesNoFile) {
       {{"render", "folder", "-o", "x.wav"}, 1, "cannot read 'folder': Is a directory"},
       {{"render", "text.txt", "-o", "none/x.wav"}, 1, "cannot write 'none/x.wav': No such file or directory"},
       {{"render", "text.txt", "-o", "taken.wav"}, 1, "cannot write 'taken.wav': Is a directory"},
-      {{"render", "--rate", "44100", "text.txt", "-o", "x.opus"}, 1, "cannot write 'x.opus': "},
+      {{"render", "--rate", "44100", "text.txt", "-o", "x.opus"},
+       2,
+       "cannot write 'x.opus': this system's libsndfile does not write .opus files at 44100 Hz"},
+      {{"render", "--volume", "1", "text.txt", "-o", "x.wav"}, 2, "--volume: 1 is not from 2 to 60"},
   };
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(Path("taken.wav").c_str(), 0755), 0);
