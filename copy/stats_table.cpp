@@ -19,11 +19,12 @@ std::string Figures(const Tally& tally, int digits) {
   return text;
 }
 
-// The width of a column's counts: that of its largest, the total's sent,
-// and never less than five.
+// The width of a column's counts: one more than the digits of its largest,
+// the total's sent, so a blank always parts it from the percentage; never
+// less than five.
 int CountDigits(const Tally& total) {
   constexpr int kLeastDigits = 5;
-  return std::max<int>(kLeastDigits, static_cast<int>(std::to_string(total.sent).size()));
+  return std::max<int>(kLeastDigits, static_cast<int>(std::to_string(total.sent).size()) + 1);
 }
 
 std::string Bar(const Tally& tally) {
