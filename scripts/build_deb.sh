@@ -21,6 +21,9 @@ tree="$work/tonelark-$version"
 mkdir "$tree"
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   (cd "$source_dir" && git ls-files -z -co --exclude-standard | tar --null -T - -cf -) | tar -xf - -C "$tree"
+  # --version names the commit, as a build in the tree does.
+  TONELARK_BUILD_ID=$(git -C "$source_dir" describe --always --dirty --abbrev=10)
+  export TONELARK_BUILD_ID
 else
   tar -C "$source_dir" --exclude='./build' --exclude='./build-*' --exclude='./obj-*' -cf - . | tar -xf - -C "$tree"
 fi
