@@ -279,8 +279,8 @@ TEST_F(RenderTest, EachSpeedScaleKeysTheDitsAndGapsItStates) {
   std::ofstream(Path("paris.txt")) << "PARIS PARIS\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scale.empty() ? "trainer" : c.scale.front());
-    std::vector<std::string> args = {"render", "-w", "20", "--rate", std::to_string(kHeardRate), "paris.txt",
-                                     "-o", "paris.wav"};
+    std::vector<std::string> args = {"render",    "-w", "20",       "--rate", std::to_string(kHeardRate),
+                                     "paris.txt", "-o", "paris.wav"};
     args.insert(args.end(), c.scale.begin(), c.scale.end());
     const CommandResult result = Run(args);
     ASSERT_EQ(result.status, 0) << result.err;
