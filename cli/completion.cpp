@@ -171,21 +171,24 @@ std::string ZshSpecs(const CommandSpec& spec, const std::string& command_list, c
     if (option.takes_value) {
       value = ":" + ZshQuoted(option.value) + ":" + ZshAction(option.value, command_list);
     }
-    const std::string names = Joined(option.names);
+    lines.append(indent);
     if (option.names.size() == 1) {
-      lines += indent + "'" + names + help + value + "' \\\n";
+      lines.append("'").append(option.names.front());
     } else {
+      // '(-w --wpm)'{-w,--wpm}': each name, and neither twice.
       std::string brace;
       for (const std::string& name : option.names) {
-        brace += (brace.empty() ? "" : ",") + name;
+        brace.append(brace.empty() ? "" : ",").append(name);
       }
-      lines += indent + "'(" + names + ")'{" + brace + "}'" + help + value + "' \\\n";
+      lines.append("'(").append(Joined(option.names)).append(")'{").append(brace).append("}'");
     }
+    lines.append(help).append(value).append("' \\\n");
   }
   int n = 1;
   for (const WordSpec& positional : spec.positionals) {
-    lines += indent + "'" + std::to_string(n++) + ":" + ZshQuoted(positional.value) + ":" +
-             ZshAction(positional.value, command_list) + "' \\\n";
+    lines.append(indent).append("'").append(std::to_string(n++)).append(":");
+    lines.append(ZshQuoted(positional.value)).append(":").append(ZshAction(positional.value, command_list));
+    lines.append("' \\\n");
   }
   return lines;
 }
