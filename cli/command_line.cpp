@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "cli/copy_command.h"
 #include "cli/render.h"
 #include "cli/send.h"
+#include "cli/standard_output.h"
 #include "cli/subcommand.h"
 #include "cli/version.h"
 
@@ -117,6 +119,16 @@ std::string ParseMessage(const CLI::App& app, const CLI::ParseError& e) {
   return e.what();
 }
 
+// The status to end with once `command` has printed what it had to: a
+// failure instead of success when that did not reach standard output.
+int Finished(const std::string& command, int status) {
+  if (const std::optional<std::string> failure = FlushStdout()) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), failure->c_str());
+    return status == kExitOk ? kExitFailure : status;
+  }
+  return status;
+}
+
 int Usage(const std::string& command, const std::string& message) {
   std::fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", command.c_str(), FirstLine(message).c_str(),
                command.c_str());
@@ -141,6 +153,7 @@ int Help(const CLI::App& app, const std::string& topic) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+  HoldClosedStandardStreams();
   CLI::App app(kDescription, kProgramName);
   app.formatter(std::make_shared<HelpFormatter>());
   // A repeated option takes its last value, as GNU tools do.
@@ -170,27 +183,27 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::ParseError& e) {
     return Usage(CommandName(app), ParseMessage(app, e));
   }
 
   if (!completion_shell.empty()) {
     std::cout << CompletionScript(app, completion_shell);
-    return kExitOk;
+    return Finished(kProgramName, kExitOk);
   }
   if (help->parsed()) {
-    return Help(app, help_topic);
+    return Finished(kProgramName, Help(app, help_topic));
   }
   for (const auto& [command, run] : runs) {
     if (command->parsed()) {
       const std::string name = std::string(kProgramName) + " " + command->get_name();
       try {
-        return run();
+        return Finished(name, run());
       } catch (const UsageError& e) {
         return Usage(name, e.what());
       } catch (const CommandFailure& e) {
