@@ -6,8 +6,9 @@
 // dah 3, the silence after every element 1 (the last one included), then the
 // character gap 3 * s * c. A blank keys only a character gap, so words stand
 // 1 + 6 * s * c apart. (On the PARIS scale the character gap is 2 * s * c and
-// a blank 4 * s * c: engine/timing.h.) Each call returns as soon as its last silence has
-// started, so the echo of a character shows ahead of its own sound.
+// a blank 4 * s * c: engine/timing.h.) Each call returns as soon as its last
+// silence has started, so the echo of a character shows ahead of its own
+// sound.
 #pragma once
 
 #include <functional>
@@ -28,17 +29,17 @@ class Keyer {
   // Both references must outlive the keyer.
   Keyer(Speaker& speaker, const CodeTables& tables, Echo echo);
 
-  // Keys the character in `keyChar` at `keying`. Not in the table: prints a
-  // blank and keys a blank's gap (BlankGapTicks). A prosign substitute, or the empty
-  // text, is replaced in `keyChar` by its label (" BT ", or " ") before it
-  // is printed. Raises error 5 when the tone service refuses a tone.
-  void SendChar(std::string& keyChar, const Keying& keying);
+  // Keys the character in `keyChar` at `keying`, printing it first. Not in
+  // the table (the empty text too): prints a blank and keys a blank's gap
+  // (BlankGapTicks). A prosign substitute prints its label (" BT ") instead.
+  // Raises error 5 when the tone service refuses a tone.
+  void SendChar(std::string_view keyChar, const Keying& keying);
 
   // Keys table entry `entry` (1-45), printing `keyChar` unchanged.
   void SendCode(int entry, std::string_view keyChar, const Keying& keying);
 
-  // SendChar for each character of `text` in turn, through `keyChar`.
-  void SendText(std::string_view text, std::string& keyChar, const Keying& keying);
+  // SendChar for each character of `text` in turn.
+  void SendText(std::string_view text, const Keying& keying);
 
  private:
   void KeyElements(int entry, const Keying& keying);
