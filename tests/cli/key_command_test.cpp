@@ -30,7 +30,7 @@ TEST_F(KeyCommandTest, BadValuesAreOneLineWithStatusTwo) {
       {{"--input", "serial:"}, "--input"},
       {{"--keyer", "bug"}, "--keyer: 'bug' is not straight, iambic-a or iambic-b"},
       {{"--chars", "E!"}, "--chars: '!' is not a character"},
-      {{"--words", "--calls"}, "excludes"},
+      {{"--words", "--calls"}, "--words and --calls cannot be given together"},
       {{"--groups", "0"}, "--groups"},
       {{"--wpm", "500"}, "--wpm"},
   };
