@@ -20,4 +20,9 @@ inline constexpr int kStatsBarWidth = 20;
 // says so.
 std::string StatsTable(const History& history, const CodeTables& tables);
 
+// The same figures in plain sentences, one a line, for a screen reader or a
+// braille display: "E: 18 of 20 right, 90 percent; last five: 9 of 10
+// right, 90 percent". Same order; every line ended by "\n".
+std::string StatsSentences(const History& history, const CodeTables& tables);
+
 }  // namespace tonelark
