@@ -243,8 +243,7 @@ Subcommand CopySubcommand() {
 }
 
 Subcommand StatsSubcommand() {
-  return {"stats", "the copy practice history per character",
-          [](CLI::App& command) -> SubcommandRun {
+  return {"stats", "the copy practice history per character", [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<PresentationOptions>();
             AddPlainOption(command, *options);
             return [options] { return RunStats(*options); };

@@ -117,7 +117,7 @@ class CopySession {
   const CopySetup& setup_;
   SessionPlan plan_;
   SessionTally tally_;
-  double sound_end_ = 0;  // when the group last keyed stopped sounding
+  double sound_end_ = 0;             // when the group last keyed stopped sounding
   std::deque<std::string> carried_;  // keys typed after an answer was complete
   int line_ = 0;
   int row_ = kFirstLineRow;

@@ -166,8 +166,8 @@ void PlainCopySession::SaySummary(const std::string& saved_note) {
       lines.Say("No character was taken for another.");
     }
     for (const Confusion& c : confused) {
-      lines.Say(std::string("Confused: typed ") + c.typed + " for " + c.sent + ", " + std::to_string(c.count) +
-                (c.count == 1 ? " time." : " times."));
+      lines.Say(std::string("Confused: typed ") + c.typed + " for " + c.sent + ", " +
+                std::to_string(c.count) + (c.count == 1 ? " time." : " times."));
     }
     lines.Say("Copy speed" + NumberText(CopySpeedWpm(kit_.settings.speedWpm, total)) +
               " words a minute, keyed at" + NumberText(kit_.settings.speedWpm) + ".");
@@ -180,6 +180,8 @@ void PlainCopySession::SaySummary(const std::string& saved_note) {
 
 }  // namespace
 
-void RunPlainCopySession(const PlainCopyKit& kit, const CopySetup& setup) { PlainCopySession(kit, setup).Run(); }
+void RunPlainCopySession(const PlainCopyKit& kit, const CopySetup& setup) {
+  PlainCopySession(kit, setup).Run();
+}
 
 }  // namespace tonelark

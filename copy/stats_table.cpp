@@ -42,7 +42,6 @@ std::vector<char> Signs(const std::map<char, Tally>& all, const CodeTables& tabl
   return signs;
 }
 
-
 constexpr char kNoSession[] = "No copy practice yet: the history holds no session.\n";
 
 std::string SessionCount(const History& history) {

@@ -5,7 +5,8 @@
 namespace tonelark {
 
 Presentation ChoosePresentation(bool plain_asked, const char* accessible) {
-  const bool accessible_set = accessible != nullptr && *accessible != '\0' && std::strcmp(accessible, "0") != 0;
+  const bool accessible_set =
+      accessible != nullptr && *accessible != '\0' && std::strcmp(accessible, "0") != 0;
   return plain_asked || accessible_set ? Presentation::kPlain : Presentation::kScreen;
 }
 
@@ -14,7 +15,8 @@ std::string ScoreWords(int right, int sent) {
     return "none sent";
   }
   const long long percent = (200LL * right + sent) / (2LL * sent);
-  return std::to_string(right) + " of " + std::to_string(sent) + " right, " + std::to_string(percent) + " percent";
+  return std::to_string(right) + " of " + std::to_string(sent) + " right, " + std::to_string(percent) +
+         " percent";
 }
 
 std::string ScoreSentence(std::string_view what, int right, int sent) {

@@ -180,7 +180,8 @@ const WindowKit::Window& WindowKit::Top(const char* fault) const {
 
 void WindowKit::WindowPrint(int rowOffset, std::string_view text) {
   const Window& top = Top("No window open.");
-  PutWindowText(top.row + rowOffset, CentredStartCol(top.col, top.width, static_cast<int>(text.size())), text);
+  PutWindowText(top.row + rowOffset, CentredStartCol(top.col, top.width, static_cast<int>(text.size())),
+                text);
 }
 
 void WindowKit::WindowPrintAt(int rowOffset, int colOffset, std::string_view text) {
