@@ -17,7 +17,6 @@
 #include "engine/timing.h"
 #include "shell/number_text.h"
 #include "shell/plain_mode.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
@@ -88,7 +87,7 @@ std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
 
 class CopySession {
  public:
-  CopySession(Program& p, const CopySetup& setup) : p_(p), setup_(setup) {}
+  CopySession(const CopyKit& p, const CopySetup& setup) : p_(p), setup_(setup) {}
 
   void Run();
 
@@ -113,7 +112,7 @@ class CopySession {
   void ShowSummary();
   std::vector<std::string> SummaryLines() const;
 
-  Program& p_;
+  const CopyKit& p_;
   const CopySetup& setup_;
   SessionPlan plan_;
   SessionTally tally_;
@@ -127,10 +126,10 @@ class CopySession {
 
 void CopySession::Run() {
   Console& console = p_.console;
-  plan_ = PlanSession(p_.pc.disk, p_.tables, setup_);
+  plan_ = PlanSession(p_.disk, p_.tables, setup_);
   console.Color(kSheet);
   console.Cls();
-  p_.SweepUp();
+  p_.sender.SweepUp();
   WindowGuard title(p_.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p_.windows.WindowPrint(1, TitleText(kBeginText));
   console.ViewPrint(kSheetTop, Screen::kRows);
@@ -148,9 +147,9 @@ void CopySession::Run() {
     quit = PlayGroup(number) == Outcome::kQuit;
   }
   if (quit) {
-    p_.pc.speaker.Hush();  // Esc stops the sound the learner hears at once
+    p_.speaker.Hush();  // Esc stops the sound the learner hears at once
   } else {
-    p_.pc.speaker.Tone(0, 0);
+    p_.speaker.Tone(0, 0);
   }
   SaveToHistory();
   ShowSummary();
@@ -216,24 +215,24 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
       return Outcome::kQuit;
     }
   } while (repeat);
-  p_.pc.screen.ShowCursor(true);
+  p_.screen.ShowCursor(true);
   while (!answer.done()) {
     const std::string pressed = console.WaitKey();
     if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
-      p_.pc.screen.ShowCursor(false);
+      p_.screen.ShowCursor(false);
       return Outcome::kQuit;
     }
     while (repeat) {
       repeat = false;
       if (KeyGroup(group, answer, repeat) == Outcome::kQuit) {
-        p_.pc.screen.ShowCursor(false);
+        p_.screen.ShowCursor(false);
         return Outcome::kQuit;
       }
     }
   }
-  p_.pc.screen.ShowCursor(false);
+  p_.screen.ShowCursor(false);
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
-  HoldAfterSound(p_.pc.clock, sound_end_, setup_.echoDelaySeconds);
+  HoldAfterSound(p_.clock, sound_end_, setup_.echoDelaySeconds);
   ShowMarks(marks);
   tally_.Add(marks);
   if (number == setup_.groups) {
@@ -243,17 +242,17 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
 }
 
 CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
-  const Keying keying = p_.keying();
+  const Keying keying = p_.sender.keying();
   const double gap_seconds = CharacterGapTicks(keying) / Speaker::kTicksPerSecond;
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
-    p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
-    sound_end_ = p_.pc.clock.Now();
+    p_.sender.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    sound_end_ = p_.clock.Now();
     // The keyer returns as the character gap begins: keys typed during the
     // gap show at once, those typed while the elements sound right after.
     // The wait ends a little early so the next character is queued before
     // the gap runs out and the rhythm stays exact.
-    if (TakeKeysUntil(p_.pc.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
+    if (TakeKeysUntil(p_.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
       return Outcome::kQuit;
     }
   }
@@ -268,7 +267,7 @@ CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answe
         return Outcome::kQuit;
       }
     }
-  } while (console.WaitSecondsOrKey(until - p_.pc.clock.Now()));
+  } while (console.WaitSecondsOrKey(until - p_.clock.Now()));
   return Outcome::kGoOn;
 }
 
@@ -297,7 +296,7 @@ CopySession::Outcome CopySession::Handle(const std::string& pressed, AnswerInput
 // just marked again; any other key begins the next answer.
 CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
   Console& console = p_.console;
-  Clock& clock = p_.pc.clock;
+  Clock& clock = p_.clock;
   double until = clock.Now() + kPauseBetweenGroupsSeconds;
   for (;;) {
     std::string pressed;
@@ -389,7 +388,7 @@ void CopySession::ShowMarks(const std::vector<Mark>& marks) {
 }
 
 void CopySession::SaveToHistory() {
-  saved_note_ = SaveSessionToHistory(p_.pc.disk, setup_, plan_, tally_, p_.settings.speedWpm);
+  saved_note_ = SaveSessionToHistory(p_.disk, setup_, plan_, tally_, p_.sender.settings().speedWpm);
 }
 
 std::vector<std::string> CopySession::SummaryLines() const {
@@ -427,7 +426,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   const std::vector<Confusion> confused = tally_.MostConfused(kConfusionsShown);
   if (confused.empty()) {
-    lines.push_back("No character was taken for another.");
+    lines.emplace_back("No character was taken for another.");
   } else {
     // The pairs on a line of their own, so five of them fit the window.
     lines.emplace_back("Most confused (sent as typed):");
@@ -441,8 +440,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
     }
     lines.push_back(text);
   }
-  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.settings.speedWpm, total)) + " wpm (keyed at" +
-                  NumberText(p_.settings.speedWpm) + " wpm)");
+  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.sender.settings().speedWpm, total)) +
+                  " wpm (keyed at" + NumberText(p_.sender.settings().speedWpm) + " wpm)");
   if (const std::string verdict = KochVerdict(p_.tables, setup_, plan_, tally_); !verdict.empty()) {
     lines.push_back(verdict);
   }
@@ -450,7 +449,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
     lines.push_back(line);
   }
   lines.emplace_back();
-  lines.push_back(kPressAKey);
+  lines.emplace_back(kPressAKey);
   return lines;
 }
 
@@ -462,7 +461,7 @@ void CopySession::ShowSummary() {
   // Keys typed before the window shows must not close it unread.
   while (!p_.console.Inkey().empty()) {
   }
-  p_.SweepUp();
+  p_.sender.SweepUp();
   WindowGuard window(p_.windows, WindowSpec{.row = top,
                                             .col = 2,
                                             .height = height,
@@ -476,11 +475,11 @@ void CopySession::ShowSummary() {
   p_.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
   p_.console.WaitKey();
   window.Remove();
-  p_.SweepDown();
+  p_.sender.SweepDown();
 }
 
 }  // namespace
 
-void RunCopySession(Program& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
+void RunCopySession(const CopyKit& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
 
 }  // namespace tonelark

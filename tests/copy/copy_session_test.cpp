@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/copy_command.h"
 #include "copy/history.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
@@ -49,7 +50,7 @@ class CopySessionTest : public ProgramTest {
       keys.Type(" ");
     });
     keys.TypeAt(clock.Now() + kGiveUpSeconds, key::kEsc);
-    RunCopySession(*program, setup);
+    RunCopySession(CopyKitOf(*program), setup);
     if (!keep_look_) {
       snapshot = at_summary;
     }
