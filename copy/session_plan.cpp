@@ -73,7 +73,7 @@ std::string SaveSessionToHistory(Disk& disk, const CopySetup& setup, const Sessi
   record.groupsDone = tally.groups();
   record.groupsPlanned = setup.groups;
   record.perChar = tally.perChar();
-  if (const std::optional<std::string> failure = SaveSession(disk, path, plan.history.history, record)) {
+  if (const std::optional<std::string> failure = SaveSession(disk, path, record)) {
     return "Not saved (" + *failure + "): " + path;
   }
   return "Saved in " + path;
@@ -99,6 +99,10 @@ std::string KochVerdict(const CodeTables& tables, const CopySetup& setup, const 
   }
   if (plan.kochLevel == kMaxKochLevel) {
     return text + "every character is in the set.";
+  }
+  if (session.groupsDone < kKochStepGroups) {
+    return text + "fewer than " + std::to_string(kKochStepGroups) +
+           " groups - the next session keeps these characters.";
   }
   return text + "below 90 % - the next session keeps these characters.";
 }
