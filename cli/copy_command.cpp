@@ -89,7 +89,7 @@ int RunCopy(const CopyOptions& options) {
   std::string sound_notice;  // a copy session has no place to show it
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), *speaker, speaker->clock(), disk};
   int status = kExitOk;
   std::string message;
   {

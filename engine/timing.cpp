@@ -30,8 +30,8 @@ Keying KeyingFor(const Settings& settings) {
                 settings.charGapFactor};
 }
 
-float CharacterGapTicks(const Keying& keying) {
-  return keying.ditTicks * keying.spacingFactor * 3.0f * keying.charGapFactor;
+double CharacterGapTicks(const Keying& keying) {
+  return static_cast<double>(keying.ditTicks) * keying.spacingFactor * 3.0 * keying.charGapFactor;
 }
 
 }  // namespace tonelark

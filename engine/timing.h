@@ -29,8 +29,9 @@ struct Keying {
 Keying KeyingFor(const Settings& settings);
 
 // The silence the keyer adds after a character's last element, in ticks:
-// 3 dits times spacingFactor and charGapFactor.
-float CharacterGapTicks(const Keying& keying);
+// 3 dits times spacingFactor and charGapFactor, in double, where it is
+// exact for the usual factors (a gap factor of 1), so gaps do not drift.
+double CharacterGapTicks(const Keying& keying);
 
 // The factor of the speed bracket of `speedWpm`: 28 and above 1; below 8
 // 0.7; below 13 0.82; below 17 0.85; below 24 0.91; below 28 0.96.

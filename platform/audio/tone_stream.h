@@ -6,11 +6,16 @@
 // A device written on demand renders only what the schedule already holds
 // (Wanted), so that nothing is queued while the program waits and every
 // later tone still lands on its keyed sample.
+//
+// The consumer side (Render, Wanted, Unsettled, TakeHush, TakeBack) is run
+// by one thread for the stream's life, the one that first calls it; a debug
+// build stops at a call from another.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/sample_position.h"
@@ -71,6 +76,8 @@ class ToneStream : public SamplePositionSource {
 
  private:
   void TakeMessages();
+  // Debug builds: the caller is the stream's one consumer thread.
+  void CheckConsumer() const;
 
   ToneQueue queue_;
   ToneSynth synth_;
@@ -81,6 +88,7 @@ class ToneStream : public SamplePositionSource {
   bool hush_ = false;
   // The latest samples rendered, in a ring indexed by position.
   std::vector<float> history_;
+  mutable std::atomic<std::thread::id> consumer_{};
 };
 
 }  // namespace tonelark
