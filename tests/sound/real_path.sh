@@ -8,16 +8,21 @@
 # of send's must cut that dah short, and keys typed one by one into the
 # keyboard keyer (in tmux), with idle between, must each sound once for
 # their keyed length through ALSA (TONELARK_SOUND=alsa, the path a machine
-# with no sound server takes). Uses nothing of the machine's own audio.
+# with no sound server takes). Between the two, each kind of wait the modes
+# make (sound_path_waits: the generators' pauses, the tutor's, a message
+# window's, keys typed after idle at 20, 60 and 99 wpm) is recorded through
+# libpulse and through ALSA, every pause heard within a millisecond of its
+# keyed length. Uses nothing of the machine's own audio.
 # Exit status 77 (skipped) only when the server, its tools, ALSA's plugin
 # for it or tmux are not installed.
 #
-#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST
+#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST SOUND_PATH_WAITS
 set -uo pipefail
 keyer=$1
 check=$2
 tonelark=$3
 tone_list=$4
+waits=$5
 
 readonly rate_hz=44100 tone_hz=800
 speed_wpm=20
@@ -151,6 +156,29 @@ stop_check() {
   return "$status"
 }
 stop_check || status=1
+
+# Each kind of wait the modes make, through libpulse and then through ALSA:
+# every pause heard within a millisecond of its keyed length, and keys
+# typed after idle heard as keyed, element by element.
+echo "--- each kind of wait"
+waits_check() {
+  local backend=$1 name="waits-$1"
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  if [ "$backend" = alsa ]; then
+    TONELARK_SOUND=alsa timeout 90 "$waits" play > "$work/$name.out" 2> "$work/$name.err"
+  else
+    env -u TONELARK_SOUND timeout 90 "$waits" play > "$work/$name.out" 2> "$work/$name.err"
+  fi
+  local run_status=$?
+  sleep 0.3
+  stop_recorder
+  [ "$run_status" -eq 0 ] || { echo "FAIL: the waits through $backend ended with status $run_status"; return 1; }
+  [ ! -s "$work/$name.err" ] || { echo "FAIL: stderr through $backend:"; head -n 5 "$work/$name.err"; return 1; }
+  echo "through $backend:"
+  "$waits" check "$work/$name.f32" "$rate_hz"
+}
+waits_check pulse || status=1
+waits_check alsa || status=1
 
 # The keyboard keyer through ALSA, as a learner keys it: E and T typed one
 # at a time after idle of 0.3 to 3 s (each key's tone is over well before
