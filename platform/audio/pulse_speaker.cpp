@@ -259,8 +259,9 @@ class PulseSpeaker final : public Speaker {
       // The server asks to be filled to the deep buffer; what it holds is
       // the rest of it.
       const std::size_t queued_bytes = deep_bytes > writable ? deep_bytes - writable : 0;
-      const FillDecision fill =
-          DecideFill({back_to_back_, static_cast<double>(queued_bytes / kFrameBytes) / rate_hz_, awaiting_});
+      const FillDecision fill = DecideFill(
+          {back_to_back_, static_cast<double>(queued_bytes) / static_cast<double>(kFrameBytes * rate_hz_),
+           awaiting_});
       const auto room = static_cast<std::size_t>(fill.room_seconds * rate_hz_);
       std::size_t count = tones_->Wanted(room, holdback_, release_);
       if (count == 0) {
