@@ -84,7 +84,11 @@ record() {
   mkdir -p "$dir"
   trap 'stop_recorder; stop_sound_server' EXIT
   start_sound_server "$dir" "$rate_hz" || return 1
-  start_recorder "$dir/recording.f32" || return 1
+  if [ -n "${fast_recorder:-}" ]; then
+    PULSE_LATENCY_MSEC=1 start_recorder "$dir/recording.f32" || return 1
+  else
+    start_recorder "$dir/recording.f32" || return 1
+  fi
   (sleep 6; pactl list sink-inputs > "$dir/sink-inputs.txt" 2>&1) &
   local probe=$!
   local started=$SECONDS
@@ -165,7 +169,10 @@ for wpm in $other_speeds; do
     "$(cat "$work/text-$wpm.txt")" &
   other_pids+=" $!"
 done
-record waits-pulse 120 env -u TONELARK_SOUND "$waits" play &
+# The libpulse round with the recorder at 1 ms, as in the sound test: at its
+# default latency the null sink drops the first milliseconds of a stream
+# that starts again after idle (see the results).
+fast_recorder=1 record waits-pulse 120 env -u TONELARK_SOUND "$waits" play &
 waits_pulse_pid=$!
 record waits-alsa 120 env TONELARK_SOUND=alsa "$waits" play &
 waits_alsa_pid=$!
@@ -227,7 +234,10 @@ section() {
     "--tone=$tone_hz\`, weighting and gap at their defaults). The two play at the same time, each into a" \
     "private PulseAudio server's null sink of its own, recorded from its monitor; $rate_hz samples/s at the" \
     "sink, the recorder and both clients." \
-    "Edges are where the envelope crosses half the tone's level; every edge is compared with the ideal," \
+    "Edges are where the envelope crosses half the tone's level, the envelope being the tone's fundamental by" \
+    "complex demodulation at its pitch (mixed down, three one-period means, the magnitude: FindTones in" \
+    "harness/recording_analysis, which tests/sound/recording_analysis_test.cpp reads back from synthetic" \
+    "keying of known timing to 0.05 samples); every edge is compared with the ideal," \
     "aligned at the first rise. Errors in samples (ms)."
   echo
   if [ -n "$under_load" ]; then

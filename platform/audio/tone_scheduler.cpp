@@ -91,7 +91,18 @@ bool ToneScheduler::WaitForPosition(double target, WaitKind kind) {
   }
 }
 
-double ToneScheduler::ProgramNow() const { return std::max(program_seconds_, clock_.Now()); }
+double ToneScheduler::ProgramNow() {
+  const auto position = static_cast<double>(Position());
+  if (position + start_lead_samples_ <= schedule_end_samples_) {
+    // Sound in flight: the program's time is on the run, where the device
+    // is, never the wall clock's, which a device that was held still or
+    // fell behind has left; and never behind where a tone could start now.
+    program_seconds_ = std::max(program_seconds_, RunTimeAt(position + start_lead_samples_));
+  } else {
+    program_seconds_ = std::max(program_seconds_, clock_.Now());
+  }
+  return program_seconds_;
+}
 
 void ToneScheduler::SetRunLength(const ExactTicks& length) {
   run_length_ = length;

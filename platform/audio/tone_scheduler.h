@@ -9,8 +9,9 @@
 // program keys.
 //
 // Program time is where the program stands on that run: the start of the
-// tone it handed over last, or the end of its last pause. It runs ahead of
-// the rendered position by up to a lead, so the callback always holds the
+// tone it handed over last, or the end of its last pause, not the wall
+// clock's (which a device held still at its start has left behind). It
+// runs ahead of the rendered position by up to a lead, so the callback always holds the
 // next tone before it needs it and touching tones join gaplessly. A pause
 // that begins while sound is in flight holds the schedule on in silence to
 // its end, so the device keeps running and the tone after it starts exactly
@@ -112,7 +113,9 @@ class ToneScheduler : public Speaker {
     ToneScheduler& scheduler_;
   };
 
-  double ProgramNow() const;
+  // The program's time: on the run while sound is in flight, else the
+  // device clock's. Never goes back.
+  double ProgramNow();
   void WaitOnTimeline(double deadline, WaitKind kind);
   // Sleeps until the position reaches `target`; false when a key ended a
   // wait of kind kPauseOrKey first.

@@ -163,7 +163,15 @@ stop_check || status=1
 echo "--- each kind of wait"
 waits_check() {
   local backend=$1 name="waits-$1"
-  PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  # Through ALSA with the recorder at its default latency, so that the sink
+  # holds each new stream still for a while, as it does the keyer's below:
+  # the program's time must stay on the sound's. (Through libpulse the sink
+  # then drops the first milliseconds of a stream that starts after idle.)
+  if [ "$backend" = alsa ]; then
+    start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  else
+    PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  fi
   if [ "$backend" = alsa ]; then
     TONELARK_SOUND=alsa timeout 90 "$waits" play > "$work/$name.out" 2> "$work/$name.err"
   else
