@@ -6,9 +6,10 @@
 // clock and the samples that came late are dropped: what follows stays on
 // its keyed time.
 //
-// One thread consumes the tone queue: the mainloop's. The program thread
-// only pushes a message and wakes the mainloop (a deferred event), which
-// takes it in and writes.
+// The tone queue's consumer side runs under the mainloop's lock, on the
+// program thread as it hands a message over (so the message is written at
+// once) and on the mainloop's thread as the server asks for more: never two
+// at a time.
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -29,8 +30,6 @@ namespace tonelark {
 
 namespace {
 
-// How long opening may take: a local server answers in a few milliseconds.
-constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
 // How long closing lets the last tone play out.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
 constexpr std::size_t kFrameBytes = sizeof(float);
@@ -43,15 +42,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
   return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;
 }
 
-// libpulse writes its own errors to stderr, which is the terminal.
-void RouteLibraryLogAway() {
-  if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_SYSLOG") == nullptr &&
-      std::getenv("PULSE_LOG_JOURNAL") == nullptr) {
-    setenv("PULSE_LOG_FILE", "/dev/null", 0);
-  }
-}
-
-class PulseSpeaker final : public Speaker {
+class PulseSpeaker final : public ServerSpeaker {
  public:
   explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
 
@@ -69,16 +60,12 @@ class PulseSpeaker final : public Speaker {
     pa_threaded_mainloop_lock(loop_);
     if (StreamReady()) {
       closing_ = true;
-      Wake();
+      Handover();
       // Played out once the stream has run dry and corked itself.
       const auto give_up = std::chrono::steady_clock::now() + kCloseTimeout;
       while (!corked_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
         Unlocked([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
       }
-    }
-    if (wake_ != nullptr) {
-      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-      api->defer_free(wake_);
     }
     if (stream_ != nullptr) {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -98,9 +85,9 @@ class PulseSpeaker final : public Speaker {
     pa_threaded_mainloop_free(loop_);
   }
 
-  // Connects to the server and opens the stream, corked; "" on success,
-  // else the reason.
-  std::string Open() {
+  // Connects to the server and opens the stream, corked, by `give_up`; ""
+  // on success, else the reason.
+  std::string Open(std::chrono::steady_clock::time_point give_up) {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) {
       return "no sound server";
@@ -115,12 +102,14 @@ class PulseSpeaker final : public Speaker {
       return "no sound server";
     }
     pa_threaded_mainloop_lock(loop_);
-    std::string reason = OpenLocked();
+    std::string reason = OpenLocked(give_up);
     pa_threaded_mainloop_unlock(loop_);
     return reason;
   }
 
   Clock& clock() override { return scheduler_->clock(); }
+
+  bool ServerLost() const override { return lost_.load(std::memory_order_relaxed); }
 
   // Cuts the schedule; the mainloop then asks the server how far it has
   // played, to take back what it holds beyond (OnHushTiming).
@@ -130,11 +119,13 @@ class PulseSpeaker final : public Speaker {
   void Play(int hz, double ticks) override { scheduler_->Play(hz, ticks); }
 
  private:
-  std::string OpenLocked() {
-    const auto give_up = std::chrono::steady_clock::now() + kOpenTimeout;
+  std::string OpenLocked(std::chrono::steady_clock::time_point give_up) {
     auto context_settled = [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; };
     if (!WaitLocked(context_settled, give_up) || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      return "no sound server";
+      // Still on the way at the deadline: a server is there (it took the
+      // connection) but does not answer, as when it is stopped.
+      return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ? "the sound server does not answer"
+                                                                : "no sound server";
     }
     // The default sink's own rate, so the server need not resample.
     int rate_hz = 0;
@@ -171,12 +162,6 @@ class PulseSpeaker final : public Speaker {
     if (!WaitLocked(stream_settled, give_up) || !StreamReady()) {
       return "the sound server does not play";
     }
-    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
-    wake_ = api->defer_new(api, &PulseSpeaker::OnWake, this);
-    if (wake_ == nullptr) {
-      return "cannot open a sound stream";
-    }
-    api->defer_enable(wake_, 0);
     scheduler_ = std::make_unique<ToneScheduler>(clock_, *tones_, &tones_->queue(), OnDemandLeads(rate_hz));
     scheduler_->OnHandover([this] {
       pa_threaded_mainloop_lock(loop_);
@@ -226,19 +211,10 @@ class PulseSpeaker final : public Speaker {
   // program thread: counted, and taken in by the mainloop.
   void Handover() {
     back_to_back_ = awaiting_ ? 0 : back_to_back_ + 1;
-    Wake();
-  }
-
-  void Wake() { pa_threaded_mainloop_get_api(loop_)->defer_enable(wake_, 1); }
-
-  // On the mainloop: whatever the program has handed over is taken in.
-  static void OnWake(pa_mainloop_api* api, pa_defer_event* event, void* self) {
-    api->defer_enable(event, 0);
-    auto* speaker = static_cast<PulseSpeaker*>(self);
-    speaker->release_ = speaker->closing_;
-    speaker->Pump();
-    if (speaker->tones_->TakeHush() && speaker->StreamReady() && !speaker->corked_) {
-      Unref(pa_stream_update_timing_info(speaker->stream_, &PulseSpeaker::OnHushTiming, self));
+    release_ = closing_;
+    Pump();
+    if (tones_->TakeHush() && StreamReady() && !corked_) {
+      Unref(pa_stream_update_timing_info(stream_, &PulseSpeaker::OnHushTiming, this));
     }
   }
 
@@ -259,9 +235,9 @@ class PulseSpeaker final : public Speaker {
       // The server asks to be filled to the deep buffer; what it holds is
       // the rest of it.
       const std::size_t queued_bytes = deep_bytes > writable ? deep_bytes - writable : 0;
-      const FillDecision fill = DecideFill(
-          {back_to_back_, static_cast<double>(queued_bytes) / static_cast<double>(kFrameBytes * rate_hz_),
-           awaiting_});
+      const double queued_seconds =
+          static_cast<double>(queued_bytes) / static_cast<double>(kFrameBytes * rate_hz_);
+      const FillDecision fill = DecideFill({back_to_back_, queued_seconds, awaiting_});
       const auto room = static_cast<std::size_t>(fill.room_seconds * rate_hz_);
       std::size_t count = tones_->Wanted(room, holdback_, release_);
       if (count == 0) {
@@ -326,10 +302,17 @@ class PulseSpeaker final : public Speaker {
     }
   }
 
-  static void OnContextState(pa_context*, void*) {}
+  // A server that goes away (a restart) fails the context, and the stream
+  // with it: from then on nothing plays until the speaker is opened anew.
+  static void OnContextState(pa_context* context, void* self) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+      static_cast<PulseSpeaker*>(self)->lost_.store(true, std::memory_order_relaxed);
+    }
+  }
 
   static void OnStreamState(pa_stream* stream, void* self) {
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+      static_cast<PulseSpeaker*>(self)->lost_.store(true, std::memory_order_relaxed);
       // Nobody plays any more: the scheduler must see the position stand
       // still and follow the Clock.
       static_cast<PulseSpeaker*>(self)->tones_->SetAwaiting(false);
@@ -396,11 +379,13 @@ class PulseSpeaker final : public Speaker {
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
-  pa_defer_event* wake_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
+
+  // Set by the mainloop's thread once the server or the stream has failed.
+  std::atomic<bool> lost_{false};
 
   // The writer's state; all under the mainloop's lock.
   bool release_ = false;
@@ -413,13 +398,14 @@ class PulseSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
+                                                std::chrono::steady_clock::time_point give_up) {
   RouteLibraryLogAway();
   auto speaker = std::make_unique<PulseSpeaker>(clock);
   std::string reason;
   {
     QuietStderr quiet;
-    reason = speaker->Open();
+    reason = speaker->Open(give_up);
     if (!reason.empty()) {
       speaker.reset();
     }

@@ -20,6 +20,9 @@ ToneStream::ToneStream(int rate_hz)
 
 void ToneStream::CheckConsumer() const {
 #ifndef NDEBUG
+  if (!one_thread_) {
+    return;
+  }
   std::thread::id first;
   const std::thread::id me = std::this_thread::get_id();
   if (!consumer_.compare_exchange_strong(first, me)) {

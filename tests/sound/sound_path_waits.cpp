@@ -7,9 +7,11 @@
 // through the sound device, "check" reads a recording of that back and
 // compares every tone and silence with the simulated timeline.
 //
-//   sound_path_waits play
-//   sound_path_waits check RECORDING RATE_HZ
+//   sound_path_waits play [IDLE_SPEEDS]
+//   sound_path_waits check RECORDING RATE_HZ [IDLE_SPEEDS]
 //
+// IDLE_SPEEDS (20,60,99) are the speeds of the keys typed after idle; both
+// modes must be given the same.
 // RECORDING is raw mono float32 samples at RATE_HZ. A silence that holds a
 // wait must be heard within a millisecond of its keyed length; every tone,
 // and every silence inside a run of keying, within a quarter of a sample;
@@ -59,7 +61,8 @@ struct Label {
 
 // Runs the script on `pc`; `label` is told, before each run of keying, what
 // the silence before it is and what the run is.
-void RunScript(Pc& pc, SimKeys& keys, const std::function<void(const Label&)>& label) {
+void RunScript(Pc& pc, SimKeys& keys, const std::vector<float>& idle_speeds,
+               const std::function<void(const Label&)>& label) {
   Console console(pc);
   BusyLoop busy(pc.clock);
   CodeTables tables;
@@ -98,7 +101,7 @@ void RunScript(Pc& pc, SimKeys& keys, const std::function<void(const Label&)>& l
   pc.clock.SleepUntil(pc.clock.Now() + 3);
   label({Gap::kWait, "the tutor's pause with a key waiting", "a letter after that pause"});
   key("T", 20);
-  for (float wpm : {20.0f, 60.0f, 99.0f}) {
+  for (float wpm : idle_speeds) {
     const char* typed = "PA EE";
     keys.TypeAt(pc.clock.Now() + kIdleSeconds + 3 * keying_at(wpm).ditTicks / Speaker::kTicksPerSecond,
                 typed);
@@ -112,7 +115,7 @@ void RunScript(Pc& pc, SimKeys& keys, const std::function<void(const Label&)>& l
   pc.speaker.Tone(0, 1);
 }
 
-int Play() {
+int Play(const std::vector<float>& idle_speeds) {
   SteadyClock wall;
   std::string why_not;
   std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(wall, &why_not);
@@ -124,7 +127,7 @@ int Play() {
   SimKeys keys(speaker->clock());
   MemoryDisk disk;
   Pc pc{screen, keys, *speaker, speaker->clock(), disk};
-  RunScript(pc, keys, [](const Label&) {});
+  RunScript(pc, keys, idle_speeds, [](const Label&) {});
   speaker.reset();
   return 0;
 }
@@ -134,7 +137,7 @@ struct KeyedTone {
   Label label;
 };
 
-std::vector<KeyedTone> Keyed() {
+std::vector<KeyedTone> Keyed(const std::vector<float>& idle_speeds) {
   SimClock clock;
   SimKeys keys(clock);
   SimSpeaker speaker(clock);
@@ -146,7 +149,7 @@ std::vector<KeyedTone> Keyed() {
     return static_cast<std::size_t>(std::count_if(speaker.timeline().begin(), speaker.timeline().end(),
                                                   [](const ToneEvent& e) { return e.hz != 0; }));
   };
-  RunScript(pc, keys, [&](const Label& label) { labels[audible()] = label; });
+  RunScript(pc, keys, idle_speeds, [&](const Label& label) { labels[audible()] = label; });
   std::vector<KeyedTone> tones;
   Label label;
   for (const ToneEvent& e : speaker.timeline()) {
@@ -163,13 +166,13 @@ std::vector<KeyedTone> Keyed() {
   return tones;
 }
 
-int Check(const char* recording, int rate_hz) {
+int Check(const char* recording, int rate_hz, const std::vector<float>& idle_speeds) {
   const std::vector<float> samples = ReadRawSamples(recording);
   if (samples.empty() || rate_hz <= 0) {
     std::fprintf(stderr, "sound_path_waits: no recording, or a bad rate\n");
     return 64;
   }
-  const std::vector<KeyedTone> keyed = Keyed();
+  const std::vector<KeyedTone> keyed = Keyed(idle_speeds);
   const std::vector<HeardTone> heard = FindTones(samples, rate_hz, kToneHz);
   std::printf("heard %zu tones (keyed %zu)\n", heard.size(), keyed.size());
   if (heard.size() != keyed.size()) {
@@ -221,15 +224,33 @@ int Check(const char* recording, int rate_hz) {
   return ok ? 0 : 1;
 }
 
+// "20,60,99" as speeds; empty when any is not a speed.
+std::vector<float> Speeds(const char* text) {
+  std::vector<float> speeds;
+  for (const char* at = text; *at != '\0';) {
+    char* end = nullptr;
+    const float wpm = std::strtof(at, &end);
+    if (end == at || !(wpm > 0) || (*end != ',' && *end != '\0')) {
+      return {};
+    }
+    speeds.push_back(wpm);
+    at = *end == ',' ? end + 1 : end;
+  }
+  return speeds;
+}
+
 int Run(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "play") == 0) {
-    return Play();
+  const bool play = argc >= 2 && std::strcmp(argv[1], "play") == 0 && argc <= 3;
+  const bool check = argc >= 4 && std::strcmp(argv[1], "check") == 0 && argc <= 5;
+  const int speeds_at = play ? 2 : 4;
+  const std::vector<float> idle_speeds = Speeds(argc > speeds_at ? argv[speeds_at] : "20,60,99");
+  if ((!play && !check) || idle_speeds.empty()) {
+    std::fprintf(stderr,
+                 "usage: sound_path_waits play [IDLE_SPEEDS] | sound_path_waits check RECORDING RATE_HZ "
+                 "[IDLE_SPEEDS]\n");
+    return 64;
   }
-  if (argc == 4 && std::strcmp(argv[1], "check") == 0) {
-    return Check(argv[2], std::atoi(argv[3]));
-  }
-  std::fprintf(stderr, "usage: sound_path_waits play | sound_path_waits check RECORDING RATE_HZ\n");
-  return 64;
+  return play ? Play(idle_speeds) : Check(argv[2], std::atoi(argv[3]), idle_speeds);
 }
 
 }  // namespace
