@@ -123,7 +123,7 @@ int RunCopy(const CopyOptions& options) {
     Program program(pc);
     program.settings = settings;
     try {
-      RunCopySession(program, setup);
+      RunCopySession(CopyKitOf(program), setup);
     } catch (const ProgramStop& e) {
       stop_signal = e.signal_number();
     } catch (const InputEnded&) {
@@ -166,6 +166,11 @@ int RunStats() {
 }
 
 }  // namespace
+
+CopyKit CopyKitOf(Program& program) {
+  return {program.console,  program.windows, program.sender, program.pc.screen, program.pc.speaker,
+          program.pc.clock, program.pc.disk, program.random, program.tables};
+}
 
 Subcommand CopySubcommand() {
   return {"copy", "copy practice: Tonelark keys groups, you type what you heard",

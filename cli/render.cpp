@@ -1,22 +1,21 @@
 #include "cli/render.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/keying_options.h"
+#include "cli/sound_file_writer.h"
 #include "cli/stop_signals.h"
 #include "cli/text_keying.h"
 #include "platform/audio/offline_clock.h"
@@ -88,81 +87,12 @@ std::string Extension(std::string_view name) {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-// The output written under a temporary name beside it, put in its place
-// only once complete; removed on every other way out.
-class TemporaryOutput {
- public:
-  TemporaryOutput(const std::string& output, const SF_INFO& format) : output_(output) {
-    const std::size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      Fail(std::strerror(errno));
-    }
-    path_ = pattern;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    SF_INFO info = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-      const std::string why = sf_strerror(nullptr);
-      close(fd);
-      unlink(path_.c_str());  // the destructor does not run for a constructor that throws
-      Fail(why);
-    }
-  }
-
-  ~TemporaryOutput() {
-    if (file_ != nullptr) {
-      sf_close(file_);
-    }
-    if (!path_.empty()) {
-      unlink(path_.c_str());
-    }
-  }
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-  void Write(const float* samples, std::size_t count) {
-    if (count == 0) {
-      return;
-    }
-    if (sf_writef_float(file_, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-      Fail(sf_strerror(file_));
-    }
-  }
-
-  // Completes the file and puts it in the output's place.
-  void Commit() {
-    SNDFILE* file = file_;
-    file_ = nullptr;
-    sf_write_sync(file);
-    if (sf_close(file) != 0) {
-      Fail(sf_strerror(nullptr));
-    }
-    if (std::rename(path_.c_str(), output_.c_str()) != 0) {
-      Fail(std::strerror(errno));
-    }
-    path_.clear();
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& why) const {
-    throw CommandFailure("cannot write " + Quoted(output_) + ": " + why);
-  }
-
-  std::string output_;
-  std::string path_;
-  SNDFILE* file_ = nullptr;
-};
-
-// A bar on stderr for a long render, when stderr is a terminal.
+// A bar on stderr for a long render, when stderr is a terminal and the
+// input's size is known (a file, not a pipe).
 class Progress {
  public:
-  explicit Progress(std::size_t total) : total_(std::max<std::size_t>(total, 1)), shown_(isatty(2) == 1) {}
+  explicit Progress(std::optional<std::size_t> total)
+      : total_(std::max<std::size_t>(total.value_or(1), 1)), shown_(total && isatty(2) == 1) {}
   ~Progress() {
     if (drawn_) {
       std::fprintf(stderr, "\r%*s\r", kProgressWidth + 30, "");
@@ -192,19 +122,8 @@ class Progress {
   int percent_ = -1;
 };
 
-std::vector<std::string> ReadLines(TextInput& input, std::size_t& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bytes = 0;
-  while (input.NextLine(line)) {
-    bytes += line.size() + 1;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying keying, int rate,
-                TemporaryOutput& output) {
+// Keys the input a line at a time as it is read.
+void RenderText(TextInput& input, Keying keying, int rate, SoundFileWriter& output) {
   ToneStream stream(rate);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
@@ -227,16 +146,15 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
 
   TextKeyer keyer(speaker, keying, [](std::string_view) {});
-  Progress progress(bytes);
+  Progress progress(input.size());
   // The file starts where the lead-in silence does, wherever the schedule
   // put that.
   speaker.Tone(0, kRenderLeadInSeconds * Speaker::kTicksPerSecond);
   origin = std::llround(speaker.schedule_end_samples() - kRenderLeadInSeconds * rate);
-  std::size_t done = 0;
-  for (const std::string& line : lines) {
+  std::string line;
+  while (input.NextLine(line)) {
     keyer.KeyLine(line);
-    done += line.size() + 1;
-    progress.Update(done, static_cast<double>(stream.RenderedSamples() - origin) / rate);
+    progress.Update(input.consumed(), static_cast<double>(stream.RenderedSamples() - origin) / rate);
   }
   limit = std::llround(speaker.schedule_end_samples());
   clock.SleepUntil(static_cast<double>(limit + static_cast<std::int64_t>(chunk)) / rate);
@@ -257,16 +175,11 @@ int Render(const RenderOptions& options) {
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
   const Settings settings = ResolveSettings(options.keying);
-  std::size_t bytes = 0;
-  std::vector<std::string> lines;
-  {
-    TextInput input(options.input);
-    lines = ReadLines(input, bytes);
-  }
+  TextInput input(options.input);
   StopSignals stop_signals;
   try {
-    TemporaryOutput output(options.output, info);
-    RenderText(lines, bytes, KeyingFor(settings), options.rate, output);
+    SoundFileWriter output(options.output, info);
+    RenderText(input, KeyingFor(settings), options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now

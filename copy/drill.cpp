@@ -33,17 +33,15 @@ std::size_t DrawIndex(const std::vector<double>& weights, double u) {
 }
 
 int NextKochLevel(const SessionRecord& session) {
-  const bool step = session.completed() && PassesKochStep(session.Total());
+  const bool step =
+      session.completed() && session.groupsDone >= kKochStepGroups && PassesKochStep(session.Total());
   return std::min(session.kochLevel + (step ? 1 : 0), kMaxKochLevel);
 }
 
 int KochLevelFromHistory(const History& history) {
-  for (auto it = history.sessions.rbegin(); it != history.sessions.rend(); ++it) {
-    if (it->kochLevel > 0) {
-      return NextKochLevel(*it);
-    }
-  }
-  return kFirstKochLevel;
+  const auto last = std::find_if(history.sessions.rbegin(), history.sessions.rend(),
+                                 [](const SessionRecord& session) { return session.kochLevel > 0; });
+  return last == history.sessions.rend() ? kFirstKochLevel : NextKochLevel(*last);
 }
 
 }  // namespace tonelark

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generators/generator_kit.h"
 #include "shell/random.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
@@ -33,7 +35,7 @@ class GeneratorTest : public ProgramTest {
  protected:
   // `item`: the mode's main-menu item; `sending_text`: what its status line
   // shows while it sends. The derived fixture calls SetUpProgram().
-  GeneratorTest(int item, Mode run_mode, std::string sending_text);
+  GeneratorTest(int item, void (*run_mode)(const GeneratorKit&), std::string sending_text);
 
   // Runs start-up and puts the mode in its menu item, wrapped so that each run
   // counts in `runs` and `returns` and arms the stop. Forgets what earlier
@@ -108,6 +110,12 @@ class GeneratorTest : public ProgramTest {
   std::optional<Screen> sent;
   std::optional<Screen> prompt_view;
   std::vector<std::string> seen;
+  // The attribute of the screen's first cell when each seen text was first
+  // seen: the colours a notice cleared the screen in.
+  std::map<std::string, std::uint8_t> seen_backdrop;
+  // The colours the taken-name notice must stand on, checked by
+  // ExpectNamingAtTheEnd when set.
+  std::optional<std::uint8_t> taken_notice_attr;
 
  private:
   void Watch();

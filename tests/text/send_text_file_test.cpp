@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/modes.h"
 #include "engine/settings.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
@@ -34,8 +35,8 @@ class SendTextFileTest : public ProgramTest {
   SendTextFileTest() {
     RunStartUp();
     program->modes[1] = [this](Program&) { item_one_at.push_back(clock.Now()); };
-    program->modes[4] = RunCreateTextFile;
-    program->modes[5] = RunSendTextFile;
+    program->modes[4] = MenuMode(4);
+    program->modes[5] = MenuMode(5);
     speaker.ClearTimeline();
   }
 
@@ -181,6 +182,20 @@ TEST_F(SendTextFileTest, AnyKeyPausesEscWhilePausedOnlyResumesAndEscStops) {
   EXPECT_NE(ScreenDump().find("MAIN MENU"), std::string::npos);
   EXPECT_EQ(program->windows.depth(), 0);
   EXPECT_EQ(disk->open_files(), 0) << "the menu closed the file";
+}
+
+// A name that is no UTF-8 (a Latin-1 e-acute) is listed with the code page
+// 437 glyph of its byte, and typing what the listing shows finds the file
+// (here in capitals).
+TEST_F(SendTextFileTest, ANameThatIsNoUtf8IsFoundByWhatTheListingShows) {
+  WriteFile("caf\xE9.txt", "cq\r\n");
+  bool listed = false;
+  WhenShown("caf\xE9", [&] { listed = true; });
+  keys.Answer(kItem5 + kEnter);  // no name: the listing, and the prompt again
+  keys.TypeAt(clock.Now() + 5, "CAF\xE9.TXT\r ");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(KeyedText(), "CQ ");
 }
 
 TEST_F(SendTextFileTest, KeyDuringTheEndWaitEndsItAndReachesTheMenu) {
