@@ -82,11 +82,10 @@ TEST(KeyedInstantsTest, TenMinutesAtAnySpeedEndExactlyOnTheDit) {
       }
     };
     Keyer keyer(speaker, tables, [&](std::string_view) { check_queue(); });
-    std::string keyChar;
     const int words =
         static_cast<int>(std::ceil(600 / (kWordDits * keying.ditTicks / Speaker::kTicksPerSecond)));
     for (int w = 0; w < words; ++w) {
-      keyer.SendText("PARIS ", keyChar, keying);
+      keyer.SendText("PARIS ", keying);
     }
     check_queue();
     EXPECT_EQ(tone, paris.size() * static_cast<std::size_t>(words));

@@ -73,10 +73,7 @@ void RunScript(Pc& pc, SimKeys& keys, const std::vector<float>& idle_speeds,
     settings.speedWpm = wpm;
     return KeyingFor(settings);
   };
-  auto key = [&](const char* text, float wpm) {
-    std::string keyChar;
-    keyer.SendText(text, keyChar, keying_at(wpm));
-  };
+  auto key = [&](const char* text, float wpm) { keyer.SendText(text, keying_at(wpm)); };
   // The generators' pause: the calibrated passes, less a shortfall, per dit.
   auto counting_pause = [&](float wpm, float shortfall) {
     const Keying keying = keying_at(wpm);
@@ -107,8 +104,7 @@ void RunScript(Pc& pc, SimKeys& keys, const std::vector<float>& idle_speeds,
                 typed);
     label({Gap::kIdle, "", "keys typed after idle at " + std::to_string(static_cast<int>(wpm)) + " wpm"});
     for (std::size_t n = std::strlen(typed); n > 0; --n) {
-      std::string keyChar = console.WaitKey();
-      keyer.SendChar(keyChar, keying_at(wpm));
+      keyer.SendChar(console.WaitKey(), keying_at(wpm));
     }
   }
   pc.speaker.Tone(0, kRunOutTicks);
