@@ -82,6 +82,9 @@ std::string UtcNow() {
 }
 
 int RunCopy(const CopyOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   CopySetup setup;
   setup.groups = options.groups;
   setup.groupSize = options.groupSize;
@@ -122,6 +125,7 @@ int RunCopy(const CopyOptions& options) {
   {
     Program program(pc);
     program.settings = settings;
+    program.sender.SetSpeedScale(options.keying.scale);
     try {
       RunCopySession(CopyKitOf(program), setup);
     } catch (const ProgramStop& e) {
@@ -176,22 +180,23 @@ Subcommand CopySubcommand() {
   return {"copy", "copy practice: Tonelark keys groups, you type what you heard",
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<CopyOptions>();
-            CLI::Option* chars =
-                command.add_option("--chars", options->chars, "the characters to draw from, e.g. EISH5")
-                    ->type_name("SET");
+            CLI::Option* chars = command
+                                     .add_option("--chars", options->chars,
+                                                 "the characters to draw from, e.g. EISH5 (not with --koch)")
+                                     ->type_name("SET");
             command
                 .add_option("--koch", options->koch,
-                            "the first N characters of the teaching order (the default; N from the history, "
-                            "else 2)")
+                            "the first N characters of the teaching order, 1 to 40 (the default; N from the "
+                            "history, else 2)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxKochLevel))
+                ->check(WholeNumberIn({1, kMaxKochLevel}))
                 ->excludes(chars);
-            command.add_option("--groups", options->groups, "groups in the session (default 20)")
+            command.add_option("--groups", options->groups, "groups in the session, 1 to 1000 (default 20)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroups));
-            command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
+                ->check(WholeNumberIn({1, kMaxGroups}));
+            command.add_option("--group-size", options->groupSize, "characters a group, 1 to 10 (default 5)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroupSize));
+                ->check(WholeNumberIn({1, kMaxGroupSize}));
             AddKeyingOptions(command, options->keying);
             return [options] { return RunCopy(*options); };
           }};
