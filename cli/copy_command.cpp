@@ -170,7 +170,7 @@ int RunCopy(const CopyOptions& options) {
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   setup.soundProblem = SoundProblem(sound_notice);
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), *speaker, speaker->clock(), disk};
   int status = kExitOk;
   int stop_signal = 0;
   std::string message;

@@ -148,11 +148,8 @@ std::string Console::WaitKey(const std::function<void()>& on_poll) {
     if (!key.empty()) {
       return key;
     }
-    if (on_poll) {
-      pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
-    } else {
-      pc_.clock.SleepUntilKeyOr(pc_.clock.Now() + kKeyNapSeconds);
-    }
+    // A wait for the learner: the sound plays out, and a key sounds at once.
+    pc_.clock.AwaitKeyUntil(pc_.clock.Now() + (on_poll ? kKeyPollSeconds : kKeyNapSeconds));
   }
 }
 

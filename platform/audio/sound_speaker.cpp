@@ -42,6 +42,8 @@ class ReconnectingSpeaker final : public Speaker {
 
   void Hush() override { speaker_->Hush(); }
 
+  Clock& clock() override { return timeline_; }
+
  protected:
   void Play(int hz, double ticks) override {
     if (ticks > 0 && speaker_->ServerLost()) {
@@ -78,8 +80,28 @@ class ReconnectingSpeaker final : public Speaker {
     }
   }
 
+  // The program's clock across connections: the timeline of the one in
+  // use, which never goes back when a fresh connection starts its own.
+  class Timeline final : public Clock {
+   public:
+    explicit Timeline(ReconnectingSpeaker& owner) : owner_(owner) {}
+    double Now() const override {
+      floor_ = std::max(floor_, owner_.speaker_->clock().Now());
+      return floor_;
+    }
+    double SecondsSinceMidnight() const override { return owner_.clock_.SecondsSinceMidnight(); }
+    void SleepUntil(double deadline) override { owner_.speaker_->clock().SleepUntil(deadline); }
+    void SleepUntilKeyOr(double deadline) override { owner_.speaker_->clock().SleepUntilKeyOr(deadline); }
+    void AwaitKeyUntil(double deadline) override { owner_.speaker_->clock().AwaitKeyUntil(deadline); }
+
+   private:
+    ReconnectingSpeaker& owner_;
+    mutable double floor_ = 0;
+  };
+
   Clock& clock_;
   std::unique_ptr<ServerSpeaker> speaker_;
+  Timeline timeline_{*this};
   SoundNews news_;
   double amplitude_;
   bool lost_told_ = false;

@@ -6,11 +6,16 @@
 // A device written on demand renders only what the schedule already holds
 // (Wanted), so that nothing is queued while the program waits and every
 // later tone still lands on its keyed sample.
+//
+// The consumer side (Render, Wanted, Unsettled, TakeHush, TakeBack) is run
+// by one caller at a time. A writer that runs it on one thread only says so
+// (ConsumeOnOneThread), and a debug build then stops at a call from another.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/sample_position.h"
@@ -66,11 +71,17 @@ class ToneStream : public SamplePositionSource {
   int rate_hz() const override { return synth_.rate_hz(); }
   bool AwaitingSound() const override { return awaiting_.load(std::memory_order_acquire); }
 
+  // From now on only the thread that next consumes may consume (checked in
+  // debug builds).
+  void ConsumeOnOneThread() { one_thread_ = true; }
+
   // The writer's say: it has rendered all it was given and waits for more.
   void SetAwaiting(bool awaiting) { awaiting_.store(awaiting, std::memory_order_release); }
 
  private:
   void TakeMessages();
+  // Debug builds: the caller is the stream's one consumer thread.
+  void CheckConsumer() const;
 
   ToneQueue queue_;
   ToneSynth synth_;
@@ -81,6 +92,8 @@ class ToneStream : public SamplePositionSource {
   bool hush_ = false;
   // The latest samples rendered, in a ring indexed by position.
   std::vector<float> history_;
+  bool one_thread_ = false;
+  mutable std::atomic<std::thread::id> consumer_{};
 };
 
 }  // namespace tonelark
