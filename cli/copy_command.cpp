@@ -10,6 +10,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
 #include "copy/char_set.h"
@@ -28,6 +29,7 @@ constexpr int kMaxGroups = 1000;
 
 struct CopyOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::optional<std::string> chars;
   std::optional<int> koch;
   int groups = 20;
@@ -75,6 +77,7 @@ int RunCopy(const CopyOptions& options) {
     setup.chars = std::get<CharSet>(set);
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
@@ -87,9 +90,10 @@ int RunCopy(const CopyOptions& options) {
     throw CommandFailure(why_not);
   }
   std::string sound_notice;  // a copy session has no place to show it
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice, &conditions.band);
+  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, KeyingFor(settings));
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), fist ? *fist : *speaker, terminal->clock(), disk};
   int status = kExitOk;
   std::string message;
   {
@@ -157,6 +161,7 @@ Subcommand CopySubcommand() {
                 ->type_name("N")
                 ->check(CLI::Range(1, kMaxGroupSize));
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             return [options] { return RunCopy(*options); };
           }};
 }

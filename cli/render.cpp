@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/stop_signals.h"
 #include "cli/text_keying.h"
@@ -54,6 +55,7 @@ constexpr int kProgressWidth = 40;
 
 struct RenderOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::string input = "-";
   std::string output;
   int rate = kDefaultRenderRate;
@@ -203,9 +205,9 @@ std::vector<std::string> ReadLines(TextInput& input, std::size_t& bytes) {
   return lines;
 }
 
-void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying keying, int rate,
-                TemporaryOutput& output) {
-  ToneStream stream(rate);
+void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying keying,
+                const Conditions& conditions, int rate, TemporaryOutput& output) {
+  ToneStream stream(rate, &conditions.band);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
   std::int64_t origin = std::numeric_limits<std::int64_t>::max();
@@ -226,7 +228,8 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   leads.start_lead_seconds = 0;
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
 
-  TextKeyer keyer(speaker, keying, [](std::string_view) {});
+  const std::unique_ptr<Speaker> fist = MakeFist(speaker, conditions, keying);
+  TextKeyer keyer(fist ? *fist : speaker, keying, [](std::string_view) {});
   Progress progress(bytes);
   // The file starts where the lead-in silence does, wherever the schedule
   // put that.
@@ -257,6 +260,7 @@ int Render(const RenderOptions& options) {
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   std::size_t bytes = 0;
   std::vector<std::string> lines;
   {
@@ -266,7 +270,7 @@ int Render(const RenderOptions& options) {
   StopSignals stop_signals;
   try {
     TemporaryOutput output(options.output, info);
-    RenderText(lines, bytes, KeyingFor(settings), options.rate, output);
+    RenderText(lines, bytes, KeyingFor(settings), conditions, options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now
@@ -294,6 +298,7 @@ Subcommand RenderSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<RenderOptions>();
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             command.add_option("--rate", options->rate, "samples per second, 8000 to 192000")
                 ->type_name("HZ")
                 ->check(WholeNumber() & NumberIn(kRateRange))

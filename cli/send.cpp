@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
 #include "cli/stop_signals.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct SendOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::string input = "-";
 };
 
@@ -25,11 +27,12 @@ void EchoNow(std::string_view text) {
 
 int Send(const SendOptions& options) {
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   TextInput input(options.input);
   StopSignals stop_signals;
   StoppableClock clock;
   std::string notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice);
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice, &conditions.band);
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();
@@ -37,7 +40,8 @@ int Send(const SendOptions& options) {
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
   bool mid_line = false;  // so a stop ends a line the echo has begun
-  TextKeyer keyer(*speaker, KeyingFor(settings), [&mid_line](std::string_view text) {
+  std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, KeyingFor(settings));
+  TextKeyer keyer(fist ? *fist : *speaker, KeyingFor(settings), [&mid_line](std::string_view text) {
     EchoNow(text);
     mid_line = text.empty() ? mid_line : text.back() != '\n';
   });
@@ -55,6 +59,7 @@ int Send(const SendOptions& options) {
   if (stop_signal != 0) {
     speaker->Hush();  // at once, not at the end of the character
   }
+  fist.reset();
   speaker.reset();  // closes the device once the sound has ended or been cut
   if (stop_signal != 0) {
     if (mid_line) {
@@ -72,6 +77,7 @@ Subcommand SendSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<SendOptions>();
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             command.add_option("FILE", options->input, "the text to key; - or none for standard input")
                 ->type_name("");
             return [options] { return Send(*options); };

@@ -83,13 +83,13 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 class AlsaSpeaker final : public Speaker {
  public:
   AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels,
-              std::int64_t buffer_samples)
+              std::int64_t buffer_samples, const BandConditions* conditions)
       : alsa_(alsa),
         pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
         buffer_samples_(buffer_samples),
-        tones_(rate_hz),
+        tones_(rate_hz, conditions),
         scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
     tones_.SetAwaiting(true);
     writer_ = std::thread([this] { Write(); });
@@ -262,7 +262,8 @@ bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* chann
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
+                                         const BandConditions* conditions) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) {
     if (why_not != nullptr) {
@@ -289,7 +290,7 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
     }
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels, buffer_samples);
+  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels, buffer_samples, conditions);
 }
 
 }  // namespace tonelark

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "platform/audio/on_demand.h"
@@ -54,7 +55,11 @@ void RouteLibraryLogAway() {
 
 class PulseSpeaker final : public Speaker {
  public:
-  explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
+  PulseSpeaker(Clock& clock, const BandConditions* conditions) : clock_(clock) {
+    if (conditions != nullptr) {
+      conditions_ = *conditions;
+    }
+  }
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -159,7 +164,7 @@ class PulseSpeaker final : public Speaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz);
+    tones_ = std::make_unique<ToneStream>(rate_hz, conditions_ ? &*conditions_ : nullptr);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -383,6 +388,7 @@ class PulseSpeaker final : public Speaker {
   }
 
   Clock& clock_;
+  std::optional<BandConditions> conditions_;  // kept until the stream is made
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
@@ -402,9 +408,10 @@ class PulseSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
+                                          const BandConditions* conditions) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, conditions);
   std::string reason;
   {
     QuietStderr quiet;

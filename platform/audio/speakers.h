@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/band_conditions.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -13,8 +14,10 @@ namespace tonelark {
 // starts it; the device's start-up messages never reach the terminal. Blocks
 // for at most about half a second. nullptr, with a short reason in
 // `*why_not` (when given), when no device opens and runs. `clock` must
-// outlive the speaker; every wait goes through it.
-std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not);
+// outlive the speaker; every wait goes through it. With `conditions` (which
+// need not outlive it) the sound is heard as on that band.
+std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not,
+                                          const BandConditions* conditions = nullptr);
 
 // Plays nothing, with the timing of a real speaker taken from `clock`, which
 // must outlive it.

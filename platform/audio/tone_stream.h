@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/audio/band_conditions.h"
 #include "platform/audio/sample_position.h"
 #include "platform/audio/tone_queue.h"
 #include "platform/audio/tone_synth.h"
@@ -21,8 +23,10 @@ namespace tonelark {
 
 class ToneStream : public SamplePositionSource {
  public:
-  // REQUIRES: rate_hz > 0.
-  explicit ToneStream(int rate_hz);
+  // REQUIRES: rate_hz > 0. With `conditions` (which need not outlive the
+  // stream) every sample rendered is heard as through a receiver on that
+  // band: only while the stream renders, so a stream at rest costs nothing.
+  explicit ToneStream(int rate_hz, const BandConditions* conditions = nullptr);
 
   // The producer end, for the program thread's scheduler.
   ToneQueue& queue() { return queue_; }
@@ -74,6 +78,7 @@ class ToneStream : public SamplePositionSource {
 
   ToneQueue queue_;
   ToneSynth synth_;
+  std::unique_ptr<ConditionsStage> conditions_;  // nullptr: the clean tone
   std::atomic<std::int64_t> rendered_{0};
   std::atomic<bool> awaiting_{false};
   // The end of the schedule as far as the messages taken tell.
