@@ -64,10 +64,10 @@ constexpr double kStrongestDb = 0;
 constexpr double kShortestPauseSeconds = 1.5;
 constexpr double kLongestPauseSeconds = 5;
 
-// What stations send, "C" standing for the station's own call sign, "O" for
-// another's and "N" for a contest number.
+// What stations send, "@" standing for the station's own call sign, "&" for
+// another's and "#" for a contest number.
 constexpr std::string_view kMessages[] = {
-    "CQ CQ DE C C K", "CQ TEST C C", "O DE C 5NN N TU", "O 5NN N", "QRZ? DE C", "TU C", "O DE C R TNX 599 BK",
+    "CQ CQ DE @ @ K", "CQ TEST @ @", "& DE @ 5NN # TU", "& 5NN #", "QRZ? DE @", "TU @", "& DE @ R TNX 599 BK",
 };
 
 std::string PresetNames() {
@@ -170,11 +170,11 @@ std::string MessageFor(std::string_view pattern, const std::string& call, const 
                        int number) {
   std::string text;
   for (char c : pattern) {
-    if (c == 'C') {
+    if (c == '@') {
       text += call;
-    } else if (c == 'O') {
+    } else if (c == '&') {
       text += other;
-    } else if (c == 'N') {
+    } else if (c == '#') {
       text += std::to_string(number);
     } else {
       text += c;

@@ -20,6 +20,8 @@ constexpr double kLowestBandEdgeHz = 50;
 // A sixth-order Butterworth low-pass, as three biquads: the passband of a
 // good receiver's filter, moved up to the band.
 constexpr double kButterworthSixQ[] = {0.51763809, 0.70710678, 1.93185165};
+// The faders' fourth-order Butterworth low-pass, which sets their rate.
+constexpr double kButterworthFourQ[] = {0.54119610, 1.30656296};
 // The complex rotor is put back on the unit circle this often.
 constexpr std::int64_t kRenormaliseSamples = 4096;
 // Sound above this level is limited softly, as a receiver's audio stage
@@ -115,16 +117,20 @@ double ConditionsStage::Biquad::Step(double x) {
 }
 
 ConditionsStage::Fader::Fader(const Fading& fading, double control_rate_hz, SeededRandom random)
-    : fading_(fading),
-      random_(random),
-      in_phase_(LowPass<Biquad>(fading.rate_hz, control_rate_hz, std::numbers::sqrt2 / 2)),
-      quadrature_(in_phase_) {
+    : fading_(fading), random_(random) {
+  for (std::size_t k = 0; k < in_phase_.size(); ++k) {
+    in_phase_[k] = LowPass<Biquad>(fading.rate_hz, control_rate_hz, kButterworthFourQ[k]);
+  }
+  quadrature_ = in_phase_;
   // The filter's gain for white noise, from its impulse response.
-  Biquad probe = in_phase_;
+  std::array<Biquad, 2> probe = in_phase_;
   double energy = 0;
   const auto settle = static_cast<int>(50 * control_rate_hz / fading.rate_hz);
   for (int n = 0; n < settle; ++n) {
-    const double y = probe.Step(n == 0 ? 1 : 0);
+    double y = n == 0 ? 1 : 0;
+    for (Biquad& stage : probe) {
+      y = stage.Step(y);
+    }
     energy += y * y;
   }
   scale_ = 1 / std::sqrt(2 * energy);
@@ -135,8 +141,12 @@ ConditionsStage::Fader::Fader(const Fading& fading, double control_rate_hz, Seed
 }
 
 double ConditionsStage::Fader::Next() {
-  const double i = in_phase_.Step(random_.Normal());
-  const double q = quadrature_.Step(random_.Normal());
+  double i = random_.Normal();
+  double q = random_.Normal();
+  for (std::size_t k = 0; k < in_phase_.size(); ++k) {
+    i = in_phase_[k].Step(i);
+    q = quadrature_[k].Step(q);
+  }
   // A Rayleigh envelope of mean power 1 peaks a few dB over 1: those peaks
   // are the full level, and its deepest 30 dB are scaled onto the depth.
   const double envelope_db = 20 * std::log10(std::max(scale_ * std::hypot(i, q), 1e-9));

@@ -104,8 +104,8 @@ class ConditionsStage {
    private:
     Fading fading_;
     SeededRandom random_;
-    Biquad in_phase_;
-    Biquad quadrature_;
+    std::array<Biquad, 2> in_phase_;
+    std::array<Biquad, 2> quadrature_;
     double scale_ = 1;  // makes the complex gain's mean power 1
   };
   struct Station;
