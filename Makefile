@@ -31,7 +31,7 @@ RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
                 pulseaudio-utils libasound2-plugins man-db bsdextrautils
-BENCH_PACKAGES = cw cwcp time
+BENCH_PACKAGES = cw cwcp time ebook2cw
 SOUND_SERVER_PACKAGES = tests/sound/server_packages.sh
 
 # Where set-up looks (a check of what a bare machine would be asked for can
