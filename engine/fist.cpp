@@ -53,7 +53,8 @@ void FistSpeaker::Play(int hz, double ticks) {
     }
     played = std::clamp(played, kShortestPart * ticks, kLongestTicks);
   }
-  after_tone_ = hz != 0 && ticks > 0;
+  // Only an element's silence tells the dit, not one after a sweep's step.
+  after_tone_ = hz != 0 && ticks >= kShortestElementDits * dit_ticks_;
   inner_.Tone(hz, played);
 }
 

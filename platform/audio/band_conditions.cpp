@@ -160,7 +160,7 @@ struct ConditionsStage::Station {
     loop_samples = other.loop_seconds * rate_hz;
     start_samples = other.start_seconds * rate_hz;
     for (const KeyedSpan& span : other.keyed) {
-      spans.push_back({span.start_seconds * rate_hz, span.end_seconds * rate_hz});
+      spans.emplace_back(span.start_seconds * rate_hz, span.end_seconds * rate_hz);
     }
     pitch_hz = hz;
   }

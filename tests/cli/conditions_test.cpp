@@ -271,5 +271,20 @@ TEST_F(ConditionsTest, BadConditionsAreRefusedWithTheReason) {
   }
 }
 
+// send and copy take the same options: a bad one is refused before any
+// sound or screen, a good one keys as ever.
+TEST_F(ConditionsTest, SendAndCopyTakeTheSameConditions) {
+  for (const char* command : {"send", "copy"}) {
+    SCOPED_TRACE(command);
+    const CommandResult result = RunTonelark({folder_.path(), {command, "--qrm", "4"}, "", {}});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("0 to 3"), std::string::npos) << result.err;
+  }
+  const CommandResult sent = RunTonelark(
+      {folder_.path(), {"send", "--wpm", "60", "--conditions", "poor", "--seed", "2"}, "cq de k1abc\n", {}});
+  EXPECT_EQ(sent.status, 0) << sent.err;
+  EXPECT_EQ(sent.out, "cq de k1abc\n") << "echoed as it is keyed";
+}
+
 }  // namespace
 }  // namespace tonelark
