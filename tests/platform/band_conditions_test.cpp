@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/audio/tone_stream.h"
 #include "platform/audio/tone_synth.h"
 #include "tests/support/spectrum.h"
 
@@ -91,6 +92,40 @@ TEST(BandConditionsTest, ChunksOfAnySizeGiveTheSameSamples) {
   }
   EXPECT_EQ(pieces, whole);
   EXPECT_NE(whole, clean);
+}
+
+// The band sounds through everything keyed, the silences included, and
+// not a sample more: a stream at rest has nothing to render.
+TEST(BandConditionsTest, TheBandSoundsOnlyWhileTheStreamHasSomethingKeyed) {
+  constexpr int kRate = 8000;
+  BandConditions conditions;
+  conditions.snr_db = 0;
+  conditions.stations = {{150, 0, {{0, 5}}, 6, 0}};
+  ToneStream stream(kRate, &conditions);
+  EXPECT_EQ(stream.Wanted(kRate, 0, true), 0u);
+  EXPECT_FALSE(stream.Unsettled());
+
+  stream.queue().TryPush(ToneMessage::Play({100, 900, 700, 0, 0}));
+  stream.queue().TryPush(ToneMessage::HoldTo(2000));
+  std::vector<float> samples;
+  while (const std::size_t count = stream.Wanted(kRate, 0, true)) {
+    const std::size_t from = samples.size();
+    samples.resize(from + count);
+    stream.Render(samples.data() + from, count);
+  }
+  ASSERT_GE(samples.size(), 2000u);
+  EXPECT_LE(samples.size(), 2000u + static_cast<std::size_t>(ToneSynth::TailSamples(kRate)));
+  const auto silent_from = [&](std::size_t from) {
+    std::size_t zeros = 0;
+    for (std::size_t i = from; i < from + 400; ++i) {
+      zeros += samples[i] == 0 ? 1 : 0;
+    }
+    return zeros;
+  };
+  EXPECT_EQ(silent_from(0), 0u) << "before the tone";
+  EXPECT_EQ(silent_from(1500), 0u) << "in the keyed silence after it";
+  EXPECT_FALSE(stream.Unsettled());
+  EXPECT_EQ(stream.Wanted(kRate, 0, true), 0u) << "at rest again";
 }
 
 // The pitch at each sample of a sound, from its rising zero crossings.
