@@ -41,6 +41,20 @@ class SeededRandom {
   // Uniform in [low, high).
   double Between(double low, double high) { return low + (high - low) * Uniform(); }
 
+  // Nearly normal, mean 0 and variance 1, at the cost of one draw: the sum
+  // of four 16-bit uniform draws. For noise that a filter then smooths,
+  // which makes it normal in any case.
+  double QuickNormal() {
+    std::uint64_t bits = NextBits();
+    double sum = 0;
+    for (int part = 0; part < 4; ++part, bits >>= 16) {
+      sum += static_cast<double>(bits & 0xFFFF);
+    }
+    // Each part is uniform on 0..65535: mean 32767.5, variance (65536^2 - 1) / 12.
+    constexpr double kScale = 1.7320508075688772 / 65536.0;  // sqrt(3) / 65536, near enough
+    return (sum - 4 * 32767.5) * kScale;
+  }
+
   // Standard normal (Box-Muller; the second value of each pair is kept).
   double Normal() {
     if (has_spare_) {

@@ -22,7 +22,8 @@ constexpr double kLowestBandEdgeHz = 50;
 constexpr double kButterworthSixQ[] = {0.51763809, 0.70710678, 1.93185165};
 // The faders' fourth-order Butterworth low-pass, which sets their rate.
 constexpr double kButterworthFourQ[] = {0.54119610, 1.30656296};
-// The complex rotor is put back on the unit circle this often.
+// The complex rotor is put back on the unit circle this often (a power of
+// two).
 constexpr std::int64_t kRenormaliseSamples = 4096;
 // Sound above this level is limited softly, as a receiver's audio stage
 // does, so crashes and deep noise never clip hard.
@@ -264,8 +265,8 @@ void ConditionsStage::SetCentre(int pitch_hz) {
 }
 
 double ConditionsStage::NoiseSample() {
-  double i = noise_sigma_ * noise_random_.Normal();
-  double q = noise_sigma_ * noise_random_.Normal();
+  double i = noise_sigma_ * noise_random_.QuickNormal();
+  double q = noise_sigma_ * noise_random_.QuickNormal();
   if (crashes_per_sample_ > 0) {
     if (crash_left_ <= 0 && crash_level_ == 0) {
       // A crash begins: a short crack, now and then a longer burst.
@@ -276,8 +277,8 @@ double ConditionsStage::NoiseSample() {
       crash_decay_ = std::exp(-3 / (seconds * rate_hz_));
     }
     if (crash_level_ > 0) {
-      i += crash_level_ * crash_random_.Normal();
-      q += crash_level_ * crash_random_.Normal();
+      i += crash_level_ * crash_random_.QuickNormal();
+      q += crash_level_ * crash_random_.QuickNormal();
       crash_level_ *= crash_decay_;
       if (--crash_left_ <= 0) {
         crash_level_ = 0;
@@ -323,9 +324,10 @@ void ConditionsStage::Process(float* samples, std::size_t count, int pitch_hz) {
     if (any_station) {
       AddStations(scratch_.data(), piece);
     }
+    const double per_step = 1 / static_cast<double>(control_step_);
     for (std::size_t n = 0; n < piece; ++n) {
-      const auto since = static_cast<double>(position_ % control_step_);
-      const double fade = fade_from_ + (fade_to_ - fade_from_) * since / static_cast<double>(control_step_);
+      const double fade =
+          fade_from_ + (fade_to_ - fade_from_) * static_cast<double>(since_control_) * per_step;
       double x = samples[n] * fade;
       if (any_station) {
         x += scratch_[n];
@@ -335,10 +337,11 @@ void ConditionsStage::Process(float* samples, std::size_t count, int pitch_hz) {
       }
       samples[n] = static_cast<float>(Limited(x * signal_gain_));
       ++position_;
-      if (position_ % control_step_ == 0) {
+      if (++since_control_ == control_step_) {
+        since_control_ = 0;
         NextControlPoint();
       }
-      if (noisy_ && position_ % kRenormaliseSamples == 0) {
+      if (noisy_ && (position_ & (kRenormaliseSamples - 1)) == 0) {
         const double size = std::hypot(rotor_c_, rotor_s_);
         rotor_c_ /= size;
         rotor_s_ /= size;

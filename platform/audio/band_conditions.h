@@ -119,6 +119,7 @@ class ConditionsStage {
   double bandwidth_hz_;
   std::int64_t control_step_;  // samples between control points
   std::int64_t position_ = 0;
+  std::int64_t since_control_ = 0;  // samples since the last control point
   // The gains at the last control point and the next, for interpolation.
   double fade_from_ = 1;
   double fade_to_ = 1;
