@@ -175,6 +175,29 @@ TEST_F(ConditionsTest, TheNoiseInThePassbandGivesTheStatedSignalToNoiseRatio) {
   }
 }
 
+// Fading changes only the signal's level, within its depth: every keyed
+// instant stays where the clean file has it.
+TEST_F(ConditionsTest, FadingKeepsTheKeyedInstantsAndStaysWithinItsDepth) {
+  const std::string text = Repeated("PARIS ", 12);
+  const std::vector<double> clean = Render(text, {});
+  const std::vector<double> faded = Render(text, {"--qsb", "1:20", "--flutter", "--seed", "4"});
+  ASSERT_EQ(faded.size(), clean.size());
+  double lowest = 1;
+  double highest = 0;
+  for (std::size_t i = 0; i < clean.size(); ++i) {
+    if (clean[i] == 0) {
+      ASSERT_EQ(faded[i], 0) << "sound where the text has none, at sample " << i;
+    } else if (std::fabs(clean[i]) > 0.05) {
+      lowest = std::min(lowest, faded[i] / clean[i]);
+      highest = std::max(highest, faded[i] / clean[i]);
+    }
+  }
+  // Slow fading to 20 dB and flutter to 10 dB on top: 30 dB at most.
+  EXPECT_GE(20 * std::log10(lowest), -30.1);
+  EXPECT_LE(highest, 1.001);
+  EXPECT_LT(20 * std::log10(lowest), -10) << "it fades";
+}
+
 TEST_F(ConditionsTest, TheSameSeedGivesTheSameBytesAndAnotherSeedOthers) {
   const std::string text = "CQ DX DE TEST K\n";
   const std::vector<std::string> poor = {"--conditions", "poor"};
