@@ -210,11 +210,10 @@ std::vector<OtherStation> DrawStations(int count, const Settings& settings, std:
     Keyer keyer(recorder, tables, [](std::string_view) {});
     const std::string call = DrawCallSign(calls, tables).text;
     const std::string other = DrawCallSign(calls, tables).text;
-    std::string keyChar;
     for (int message = 0; message < 2; ++message) {
       const auto pick = static_cast<std::size_t>(random.Uniform() * std::size(kMessages));
       const int number = 1 + static_cast<int>(random.Uniform() * 999);
-      keyer.SendText(MessageFor(kMessages[pick], call, other, number) + "  ", keyChar, keying);
+      keyer.SendText(MessageFor(kMessages[pick], call, other, number) + "  ", keying);
     }
     OtherStation station;
     station.offset_hz = offset;

@@ -1,7 +1,11 @@
 #include "cli/copy_command.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
@@ -40,19 +45,33 @@ struct CopyOptions {
 struct HistoryPlace {
   std::string folder;
   std::string problem;
+  std::string unwritable;  // why the history there cannot be written, if so
 };
+
+// Saving replaces the history file through a new file beside it, so the
+// folder must take new files and an existing history must be writable.
+std::string WhyNotWritable(const std::string& folder) {
+  if (access(folder.c_str(), W_OK) != 0) {
+    return folder + ": " + std::strerror(errno);
+  }
+  const std::string path = folder + "/" + kHistoryFileName;
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    return path + ": " + std::strerror(errno);
+  }
+  return "";
+}
 
 HistoryPlace FindHistoryFolder() {
   const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
-    return {"", "neither XDG_DATA_HOME nor HOME names a folder."};
+    return {"", "neither XDG_DATA_HOME nor HOME names a folder.", ""};
   }
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error) {
-    return {"", *folder + ": " + error.message()};
+    return {"", *folder + ": " + error.message(), ""};
   }
-  return {*folder, ""};
+  return {*folder, "", WhyNotWritable(*folder)};
 }
 
 std::string UtcNow() {
@@ -81,6 +100,7 @@ int RunCopy(const CopyOptions& options) {
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
+  setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
 
   Screen screen;
@@ -89,20 +109,28 @@ int RunCopy(const CopyOptions& options) {
   if (!terminal) {
     throw CommandFailure(why_not);
   }
-  std::string sound_notice;  // a copy session has no place to show it
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice, &conditions.band);
+  std::string sound_notice;
+  std::unique_ptr<Speaker> speaker =
+      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, &conditions.band);
   const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, KeyingFor(settings));
+  if (!sound_notice.empty() && !SoundOffByChoice()) {
+    if (sound_notice.back() == '.') {
+      sound_notice.pop_back();
+    }
+    setup.soundProblem = sound_notice;
+  }
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), fist ? *fist : *speaker, terminal->clock(), disk};
   int status = kExitOk;
+  int stop_signal = 0;
   std::string message;
   {
     Program program(pc);
     program.settings = settings;
     try {
-      RunCopySession(program, setup);
+      RunCopySession(CopyKitOf(program), setup);
     } catch (const ProgramStop& e) {
-      status = 128 + e.signal_number();
+      stop_signal = e.signal_number();
     } catch (const InputEnded&) {
       message = "the terminal closed.";
       status = kExitFailure;
@@ -115,6 +143,10 @@ int RunCopy(const CopyOptions& options) {
   terminal.reset();
   if (!message.empty()) {
     std::fprintf(stderr, "tonelark copy: %s\n", message.c_str());
+  }
+  if (stop_signal != 0) {
+    DieBy(stop_signal);  // as the shell expects of a program stopped
+    status = 128 + stop_signal;
   }
   return status;
 }
@@ -139,6 +171,11 @@ int RunStats() {
 }
 
 }  // namespace
+
+CopyKit CopyKitOf(Program& program) {
+  return {program.console,  program.windows, program.sender, program.pc.screen, program.pc.speaker,
+          program.pc.clock, program.pc.disk, program.random, program.tables};
+}
 
 Subcommand CopySubcommand() {
   return {"copy", "copy practice: Tonelark keys groups, you type what you heard",

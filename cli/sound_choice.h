@@ -6,15 +6,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/band_conditions.h"
+#include "platform/audio/speakers.h"
 #include "platform/pc.h"
 
 namespace tonelark {
 
 // Never nullptr. `notice` gets one sentence saying why the sound is off, or
-// stays empty. `clock` must outlive the speaker. A sound device plays the
-// band `conditions` when given; silence keeps only the timing.
-std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice,
+// stays empty; `news` (when given) hears of the sound server going away and
+// coming back while the speaker lives. `clock` must outlive the speaker. A
+// sound device plays the band `conditions` when given; silence keeps only
+// the timing.
+std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news = {},
                                               const BandConditions* conditions = nullptr);
+
+// TONELARK_SOUND=off: silence asked for, as against no sound device found.
+bool SoundOffByChoice();
 
 }  // namespace tonelark

@@ -15,7 +15,6 @@
 #include "copy/summary.h"
 #include "engine/timing.h"
 #include "shell/number_text.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
@@ -86,7 +85,7 @@ std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
 
 class CopySession {
  public:
-  CopySession(Program& p, const CopySetup& setup) : p_(p), setup_(setup) {}
+  CopySession(const CopyKit& p, const CopySetup& setup) : p_(p), setup_(setup) {}
 
   void Run();
 
@@ -113,7 +112,7 @@ class CopySession {
   void ShowSummary();
   std::vector<std::string> SummaryLines() const;
 
-  Program& p_;
+  const CopyKit& p_;
   const CopySetup& setup_;
   HistoryRead history_;
   CharSet chars_;
@@ -132,7 +131,7 @@ void CopySession::Run() {
   ReadHistoryAndChooseSet();
   console.Color(kSheet);
   console.Cls();
-  p_.SweepUp();
+  p_.sender.SweepUp();
   WindowGuard title(p_.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p_.windows.WindowPrint(1, TitleText(kBeginText));
   console.ViewPrint(kSheetTop, Screen::kRows);
@@ -150,9 +149,9 @@ void CopySession::Run() {
     quit = PlayGroup(number) == Outcome::kQuit;
   }
   if (quit) {
-    p_.pc.speaker.Hush();  // Esc stops the sound the learner hears at once
+    p_.speaker.Hush();  // Esc stops the sound the learner hears at once
   } else {
-    p_.pc.speaker.Tone(0, 0);
+    p_.speaker.Tone(0, 0);
   }
   SaveToHistory();
   ShowSummary();
@@ -164,7 +163,7 @@ void CopySession::Run() {
 
 void CopySession::ReadHistoryAndChooseSet() {
   if (!setup_.historyFolder.empty()) {
-    history_ = ReadHistory(p_.pc.disk, setup_.historyFolder + "/" + kHistoryFileName);
+    history_ = ReadHistory(p_.disk, setup_.historyFolder + "/" + kHistoryFileName);
   }
   if (!setup_.chars.empty()) {
     chars_ = setup_.chars;
@@ -196,22 +195,30 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol);
   console.Print("Press a key to begin.");
 
-  std::string warning;
+  std::vector<std::string> warnings;
+  if (!setup_.soundProblem.empty()) {
+    warnings.push_back(setup_.soundProblem + "; this session is not added to the history.");
+  }
   if (setup_.historyFolder.empty()) {
-    warning = "No history is kept: " + setup_.historyProblem;
+    warnings.push_back("No history is kept: " + setup_.historyProblem);
   } else if (history_.state == HistoryState::kUnreadable) {
-    warning = "The history cannot be read (" + history_.problem +
-              "); it is left as it is and this session is not added to it.";
-  } else if (history_.history.damagedLines > 0) {
-    warning = "The history has " + std::to_string(history_.history.damagedLines) +
-              " damaged line(s); they are kept as they stand.";
+    warnings.push_back("The history cannot be read (" + history_.problem +
+                       "); it is left as it is and this session is not added to it.");
+  } else if (!setup_.historyUnwritable.empty()) {
+    warnings.push_back("The history cannot be written (" + setup_.historyUnwritable +
+                       "); this session will not be saved.");
+  }
+  if (history_.state != HistoryState::kUnreadable && history_.history.damagedLines > 0) {
+    warnings.push_back("The history has " + std::to_string(history_.history.damagedLines) +
+                       " damaged line(s); they are kept as they stand.");
   }
   console.Color(kNotice);
   row = kSheetTop + 9;
-  for (const std::string& line :
-       Wrapped(warning.empty() ? "" : "Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
-    console.Locate(row++, kFirstCol);
-    console.Print(line);
+  for (const std::string& warning : warnings) {
+    for (const std::string& line : Wrapped("Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
+      console.Locate(row++, kFirstCol);
+      console.Print(line);
+    }
   }
   console.Color(kSheet);
   console.Locate(kSheetTop + 6, kFirstCol + 21);
@@ -247,22 +254,22 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
       return Outcome::kQuit;
     }
   } while (repeat);
-  p_.pc.screen.ShowCursor(true);
+  p_.screen.ShowCursor(true);
   while (!answer.done()) {
     const std::string pressed = console.WaitKey();
     if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
-      p_.pc.screen.ShowCursor(false);
+      p_.screen.ShowCursor(false);
       return Outcome::kQuit;
     }
     while (repeat) {
       repeat = false;
       if (KeyGroup(group, answer, repeat) == Outcome::kQuit) {
-        p_.pc.screen.ShowCursor(false);
+        p_.screen.ShowCursor(false);
         return Outcome::kQuit;
       }
     }
   }
-  p_.pc.screen.ShowCursor(false);
+  p_.screen.ShowCursor(false);
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
   ShowMarks(marks);
   tally_.Add(marks);
@@ -273,16 +280,16 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
 }
 
 CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
-  const Keying keying = p_.keying();
+  const Keying keying = p_.sender.keying();
   const double gap_seconds = CharacterGapTicks(keying) / Speaker::kTicksPerSecond;
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
-    p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    p_.sender.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
     // The keyer returns as the character gap begins: keys typed during the
     // gap show at once, those typed while the elements sound right after.
     // The wait ends a little early so the next character is queued before
     // the gap runs out and the rhythm stays exact.
-    if (TakeKeysUntil(p_.pc.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
+    if (TakeKeysUntil(p_.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
       return Outcome::kQuit;
     }
   }
@@ -297,7 +304,7 @@ CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answe
         return Outcome::kQuit;
       }
     }
-  } while (console.WaitSecondsOrKey(until - p_.pc.clock.Now()));
+  } while (console.WaitSecondsOrKey(until - p_.clock.Now()));
   return Outcome::kGoOn;
 }
 
@@ -326,7 +333,7 @@ CopySession::Outcome CopySession::Handle(const std::string& pressed, AnswerInput
 // just marked again; any other key begins the next answer.
 CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
   Console& console = p_.console;
-  Clock& clock = p_.pc.clock;
+  Clock& clock = p_.clock;
   double until = clock.Now() + kPauseBetweenGroupsSeconds;
   for (;;) {
     std::string pressed;
@@ -422,6 +429,10 @@ void CopySession::SaveToHistory() {
     saved_note_ = "No group was answered: the history is left as it was.";
     return;
   }
+  if (!setup_.soundProblem.empty()) {
+    saved_note_ = "Not saved: nothing sounded, so the answers say nothing of what was heard.";
+    return;
+  }
   if (setup_.historyFolder.empty()) {
     saved_note_ = "Not saved: " + setup_.historyProblem;
     return;
@@ -433,12 +444,12 @@ void CopySession::SaveToHistory() {
   }
   SessionRecord record;
   record.startedAt = setup_.startedAt;
-  record.wpm = p_.settings.speedWpm;
+  record.wpm = p_.sender.settings().speedWpm;
   record.kochLevel = koch_level_;
   record.groupsDone = tally_.groups();
   record.groupsPlanned = setup_.groups;
   record.perChar = tally_.perChar();
-  if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
+  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, history_.history, record)) {
     saved_note_ = "Not saved (" + *failure + "): " + path;
   } else {
     saved_note_ = "Saved in " + path;
@@ -480,7 +491,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   const std::vector<Confusion> confused = tally_.MostConfused(kConfusionsShown);
   if (confused.empty()) {
-    lines.push_back("No character was taken for another.");
+    lines.emplace_back("No character was taken for another.");
   } else {
     // The pairs on a line of their own, so five of them fit the window.
     lines.emplace_back("Most confused (sent as typed):");
@@ -494,8 +505,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
     }
     lines.push_back(text);
   }
-  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.settings.speedWpm, total)) + " wpm (keyed at" +
-                  NumberText(p_.settings.speedWpm) + " wpm)");
+  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.sender.settings().speedWpm, total)) +
+                  " wpm (keyed at" + NumberText(p_.sender.settings().speedWpm) + " wpm)");
   if (koch_level_ > 0 && tally_.groups() > 0) {
     SessionRecord session;
     session.kochLevel = koch_level_;
@@ -519,7 +530,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
     lines.push_back(line);
   }
   lines.emplace_back();
-  lines.push_back(kPressAKey);
+  lines.emplace_back(kPressAKey);
   return lines;
 }
 
@@ -531,7 +542,7 @@ void CopySession::ShowSummary() {
   // Keys typed before the window shows must not close it unread.
   while (!p_.console.Inkey().empty()) {
   }
-  p_.SweepUp();
+  p_.sender.SweepUp();
   WindowGuard window(p_.windows, WindowSpec{.row = top,
                                             .col = 2,
                                             .height = height,
@@ -545,11 +556,11 @@ void CopySession::ShowSummary() {
   p_.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
   p_.console.WaitKey();
   window.Remove();
-  p_.SweepDown();
+  p_.sender.SweepDown();
 }
 
 }  // namespace
 
-void RunCopySession(Program& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
+void RunCopySession(const CopyKit& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
 
 }  // namespace tonelark

@@ -11,10 +11,30 @@
 #include <string>
 
 #include "copy/char_set.h"
+#include "engine/code_table.h"
+#include "platform/pc.h"
+#include "shell/console.h"
+#include "shell/random.h"
+#include "shell/sender.h"
+#include "shell/window_kit.h"
 
 namespace tonelark {
 
-struct Program;
+// The services a session runs on: the desk's three; the screen of the
+// answer's cursor, the speaker that Esc hushes and the clock of the gaps the
+// learner types in; the disk of the history; the random draws and the code
+// tables of the groups.
+struct CopyKit {
+  Console& console;
+  WindowKit& windows;
+  Sender& sender;
+  Screen& screen;
+  Speaker& speaker;
+  Clock& clock;
+  Disk& disk;
+  Random& random;
+  const CodeTables& tables;
+};
 
 struct CopySetup {
   CharSet chars;      // the characters named; empty: the Koch set
@@ -23,12 +43,20 @@ struct CopySetup {
   int groupSize = 5;
   std::string historyFolder;   // empty: no history can be kept
   std::string historyProblem;  // why not, when it is empty
-  std::string startedAt;       // the session's start time as the history records it
+  // Why the history, though there, cannot be written (the session is then
+  // lost at the end): said on the opening page. Empty when it can.
+  std::string historyUnwritable;
+  // Why nothing sounds, in the words of the sound notice: said on the
+  // opening page, and the session, whose answers were never heard, is kept
+  // out of the history and so out of the draw's weights. Empty when the
+  // sound works or silence was asked for.
+  std::string soundProblem;
+  std::string startedAt;  // the session's start time as the history records it
 };
 
-// Runs one session, keyed at p.settings. REQUIRES: 1 <= groupSize <=
+// Runs one session, keyed at the sender's settings. REQUIRES: 1 <= groupSize <=
 // kMaxGroupSize.
-void RunCopySession(Program& p, const CopySetup& setup);
+void RunCopySession(const CopyKit& kit, const CopySetup& setup);
 
 inline constexpr int kMaxGroupSize = 10;
 

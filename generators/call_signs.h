@@ -7,7 +7,7 @@
 
 #include "engine/code_table.h"
 #include "engine/settings.h"
-#include "shell/program.h"
+#include "generators/generator_kit.h"
 #include "shell/random.h"
 
 namespace tonelark {
@@ -17,7 +17,7 @@ namespace tonelark {
 // settings are never changed. Blocks while it sends. Raises BasicError for a failure of the recording or of
 // the rename other than a taken name, for a random speed of 0 (11) and for a random pitch that the tone
 // service refuses (5).
-void RunCallSigns(Program& p);
+void RunCallSigns(const GeneratorKit& kit);
 
 // The draws of one call sign, in the order they are made.
 struct CallSign {

@@ -39,8 +39,7 @@ class FistTest : public ::testing::Test {
   const std::vector<ToneEvent>& Key(int level, const std::string& text) {
     FistSpeaker fist(speaker, level, keying.ditTicks, 17);
     Keyer keyer(fist, tables, [](std::string_view) {});
-    std::string keyChar;
-    keyer.SendText(text, keyChar, keying);
+    keyer.SendText(text, keying);
     return speaker.timeline();
   }
 
@@ -87,8 +86,7 @@ TEST_F(FistTest, EachPieceVariesByItsStatedSpread) {
 TEST_F(FistTest, LevelZeroSweepsAndCutsPassUntouched) {
   SimSpeaker plain{clock};
   Keyer keyer(plain, tables, [](std::string_view) {});
-  std::string keyChar;
-  keyer.SendText("PARIS 73", keyChar, keying);
+  keyer.SendText("PARIS 73", keying);
   const std::vector<ToneEvent>& perfect = Key(0, "PARIS 73");
   ASSERT_EQ(perfect.size(), plain.timeline().size());
   for (std::size_t i = 0; i < perfect.size(); ++i) {
