@@ -26,6 +26,52 @@ std::string PlainNumber(double x) {
 // "5 to 99".
 std::string RangeText(OptionRange range) { return PlainNumber(range.low) + " to " + PlainNumber(range.high); }
 
+// Each option, the setting it gives and that setting's item in DEFAULT.VAL.
+struct KeyingOption {
+  const char* name;
+  std::optional<float> KeyingOptions::*value;
+  const char* what;
+  const char* typeName;
+  OptionRange range;
+  float Settings::*setting;
+  int item;  // counted from 1
+  const char* itemName;
+};
+constexpr KeyingOption kKeyingOptions[] = {
+    {"--wpm", &KeyingOptions::wpm, "speed in words per minute", "WPM", kWpmRange, &Settings::speedWpm, 2,
+     "speedWpm"},
+    {"--hz", &KeyingOptions::hz, "pitch in hertz", "HZ", kHzRange, &Settings::toneHz, 1, "toneHz"},
+    {"--spacing", &KeyingOptions::spacing, "character spacing, 10 normal", "N", kSpacingRange,
+     &Settings::spacing, 4, "spacing"},
+    {"--gap-factor", &KeyingOptions::gapFactor, "multiplier of the character gap", "X", kGapFactorRange,
+     &Settings::charGapFactor, 3, "charGapFactor"},
+};
+
+bool EveryOptionGiven(const KeyingOptions& options) {
+  for (const KeyingOption& option : kKeyingOptions) {
+    if (!(options.*option.value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The settings of DEFAULT.VAL here, else the installation's.
+Settings SettingsHere() {
+  try {
+    PosixDisk disk(".");
+    FileTable files(disk);
+    return LoadSettings(files);
+  } catch (const BasicError& e) {
+    if (e.code() != kFileNotFound) {
+      throw CommandFailure(std::string(kSettingsFileName) + ": " + e.what());
+    }
+  } catch (const SettingsFileError& e) {
+    throw CommandFailure(e.what());
+  }
+  return InstallationSettings();
+}
+
 }  // namespace
 
 CLI::Validator NumberIn(OptionRange range) {
@@ -47,27 +93,10 @@ CLI::Validator NumberIn(OptionRange range) {
 }
 
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options) {
-  struct KeyingOption {
-    const char* name;
-    std::optional<float> KeyingOptions::*value;
-    const char* what;
-    const char* typeName;
-    OptionRange range;
-    float Settings::*installed;
-  };
-  static constexpr KeyingOption kOptions[] = {
-      {"--wpm", &KeyingOptions::wpm, "speed in words per minute", "WPM", kWpmRange, &Settings::speedWpm},
-      {"--hz", &KeyingOptions::hz, "pitch in hertz", "HZ", kHzRange, &Settings::toneHz},
-      {"--spacing", &KeyingOptions::spacing, "character spacing, 10 normal", "N", kSpacingRange,
-       &Settings::spacing},
-      {"--gap-factor", &KeyingOptions::gapFactor, "multiplier of the character gap", "X", kGapFactorRange,
-       &Settings::charGapFactor},
-  };
   const Settings installed = InstallationSettings();
-  for (const KeyingOption& option : kOptions) {
+  for (const KeyingOption& option : kKeyingOptions) {
     const std::string help = std::string(option.what) + ", " + RangeText(option.range) +
-                             " (default: DEFAULT.VAL's, else " + PlainNumber(installed.*option.installed) +
-                             ")";
+                             " (default: DEFAULT.VAL's, else " + PlainNumber(installed.*option.setting) + ")";
     command.add_option(option.name, options.*option.value, help)
         ->type_name(option.typeName)
         ->check(NumberIn(option.range));
@@ -88,22 +117,21 @@ Settings InstallationSettings() {
 }
 
 Settings ResolveSettings(const KeyingOptions& options) {
-  Settings s = InstallationSettings();
-  try {
-    PosixDisk disk(".");
-    FileTable files(disk);
-    s = LoadSettings(files);
-  } catch (const BasicError& e) {
-    if (e.code() != kFileNotFound) {
-      throw CommandFailure(std::string(kSettingsFileName) + ": " + e.what());
+  // With every keying value given, DEFAULT.VAL has nothing to add: a file
+  // that is damaged or out of range does not stop the command.
+  Settings s = EveryOptionGiven(options) ? InstallationSettings() : SettingsHere();
+  for (const KeyingOption& option : kKeyingOptions) {
+    if (const std::optional<float>& given = options.*option.value) {
+      s.*option.setting = *given;
+      continue;
     }
-  } catch (const SettingsFileError& e) {
-    throw CommandFailure(e.what());
+    const float value = s.*option.setting;
+    if (!(value >= option.range.low && value <= option.range.high)) {
+      throw CommandFailure(std::string(kSettingsFileName) + ": item " + std::to_string(option.item) + " (" +
+                           option.itemName + ") is " + PlainNumber(value) + ", not from " +
+                           RangeText(option.range) + " as " + option.name + " takes");
+    }
   }
-  s.speedWpm = options.wpm.value_or(s.speedWpm);
-  s.toneHz = options.hz.value_or(s.toneHz);
-  s.spacing = options.spacing.value_or(s.spacing);
-  s.charGapFactor = options.gapFactor.value_or(s.charGapFactor);
   return s;
 }
 

@@ -43,8 +43,10 @@ void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
 
 // The settings in force (DEFAULT.VAL here, else the installation's values),
 // with the options given put over them; KeyingFor derives the timing.
-// Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
-// be read as settings.
+// DEFAULT.VAL is not read when every option is given. Raises CommandFailure
+// naming DEFAULT.VAL when the file is there but cannot be read as settings,
+// or when a keying value taken from it is outside its option's range
+// (naming the item and the range).
 Settings ResolveSettings(const KeyingOptions& options);
 
 // The message for a tone the speaker refused: a length out of its range,

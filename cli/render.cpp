@@ -1,16 +1,13 @@
 #include "cli/render.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -19,6 +16,7 @@
 
 #include "cli/conditions_options.h"
 #include "cli/keying_options.h"
+#include "cli/sound_file_writer.h"
 #include "cli/stop_signals.h"
 #include "cli/text_keying.h"
 #include "platform/audio/offline_clock.h"
@@ -91,77 +89,6 @@ std::string Extension(std::string_view name) {
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
 
-// The output written under a temporary name beside it, put in its place
-// only once complete; removed on every other way out.
-class TemporaryOutput {
- public:
-  TemporaryOutput(const std::string& output, const SF_INFO& format) : output_(output) {
-    const std::size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      Fail(std::strerror(errno));
-    }
-    path_ = pattern;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    SF_INFO info = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-      const std::string why = sf_strerror(nullptr);
-      close(fd);
-      unlink(path_.c_str());  // the destructor does not run for a constructor that throws
-      Fail(why);
-    }
-  }
-
-  ~TemporaryOutput() {
-    if (file_ != nullptr) {
-      sf_close(file_);
-    }
-    if (!path_.empty()) {
-      unlink(path_.c_str());
-    }
-  }
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-  void Write(const float* samples, std::size_t count) {
-    if (count == 0) {
-      return;
-    }
-    if (sf_writef_float(file_, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-      Fail(sf_strerror(file_));
-    }
-  }
-
-  // Completes the file and puts it in the output's place.
-  void Commit() {
-    SNDFILE* file = file_;
-    file_ = nullptr;
-    sf_write_sync(file);
-    if (sf_close(file) != 0) {
-      Fail(sf_strerror(nullptr));
-    }
-    if (std::rename(path_.c_str(), output_.c_str()) != 0) {
-      Fail(std::strerror(errno));
-    }
-    path_.clear();
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& why) const {
-    throw CommandFailure("cannot write " + Quoted(output_) + ": " + why);
-  }
-
-  std::string output_;
-  std::string path_;
-  SNDFILE* file_ = nullptr;
-};
-
 // A bar on stderr for a long render, when stderr is a terminal and the
 // input's size is known (a file, not a pipe).
 class Progress {
@@ -199,7 +126,7 @@ class Progress {
 
 // Keys the input a line at a time as it is read.
 void RenderText(TextInput& input, Keying keying, const Conditions& conditions, int rate,
-                TemporaryOutput& output) {
+                SoundFileWriter& output) {
   ToneStream stream(rate, &conditions.band);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
@@ -256,7 +183,7 @@ int Render(const RenderOptions& options) {
   TextInput input(options.input);
   StopSignals stop_signals;
   try {
-    TemporaryOutput output(options.output, info);
+    SoundFileWriter output(options.output, info);
     RenderText(input, KeyingFor(settings), conditions, options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {

@@ -33,7 +33,8 @@ std::size_t DrawIndex(const std::vector<double>& weights, double u) {
 }
 
 int NextKochLevel(const SessionRecord& session) {
-  const bool step = session.completed() && PassesKochStep(session.Total());
+  const bool step =
+      session.completed() && session.groupsDone >= kKochStepGroups && PassesKochStep(session.Total());
   return std::min(session.kochLevel + (step ? 1 : 0), kMaxKochLevel);
 }
 

@@ -31,8 +31,12 @@ std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>&
 // REQUIRES: at least one weight, all positive.
 std::size_t DrawIndex(const std::vector<double>& weights, double u);
 
+// The fewest groups a session needs before its score may move the Koch
+// level: fewer say too little about the characters.
+inline constexpr int kKochStepGroups = 10;
+
 // The Koch level after a session: one more when it was completed at 90 % or
-// better, never beyond kMaxKochLevel.
+// better with at least kKochStepGroups groups, never beyond kMaxKochLevel.
 int NextKochLevel(const SessionRecord& session);
 
 // The level to start at when none is asked for: NextKochLevel of the latest

@@ -320,15 +320,23 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
     const char* file;
     std::string message;
   };
-  for (const Case& c : {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
-                        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
-                             "tonelark render: DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\" (it must "
-                             "be a pitch of 37 to "
-                             "32767 Hz, or 0 for silence)\n"},
-                        Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
-                             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
-                             "must be a spacing of 0 or more that keeps the character gap under 65536 "
-                             "ticks)\n"}}) {
+  for (const Case& c :
+       {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
+        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\" (it must "
+             "be a pitch of 37 to "
+             "32767 Hz, or 0 for silence)\n"},
+        Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
+             "must be a spacing of 0 or more that keeps the character gap under 65536 "
+             "ticks)\n"},
+        // Keyable, but outside what the options take.
+        Case{"800,300,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 2 (speedWpm) is 300, not from 5 to 99 as --wpm "
+             "takes\n"},
+        Case{"5000,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 1 (toneHz) is 5000, not from 200 to 1500 as "
+             "--hz takes\n"}}) {
     SCOPED_TRACE(c.file);
     std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << c.file;
     const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});
@@ -336,6 +344,21 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"DEFAULT.VAL", "text.txt"}));
   }
+}
+
+// With every keying option given, DEFAULT.VAL here is not needed: neither a
+// damaged one nor one out of range stops the render.
+TEST_F(RenderTest, EveryKeyingOptionGivenNeedsNoDefaultVal) {
+  for (const char* file : {"800,20\r\n", "800,300,1,10,400,1200,10,30,\"Off\",0\r\n"}) {
+    SCOPED_TRACE(file);
+    std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << file;
+    const CommandResult result = RenderText("all.wav");
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << "800,20\r\n";
+  const CommandResult one_left =
+      Run({"render", "--wpm", "30", "--hz", "700", "--spacing", "15", "text.txt", "-o", "some.wav"});
+  EXPECT_EQ(one_left.status, 1) << "the gap factor comes from the file";
 }
 
 // Ctrl-C in the middle of a long render: ended by the signal, as the shell

@@ -266,8 +266,15 @@ TEST_F(CopySessionTest, AKochSessionOfNinetyPerCentAddsTheNextCharacter) {
   setup.groups = 2;
   keys.Answer(" EEEEEEEEEE");
   RunSession();
-  EXPECT_TRUE(Shows("Koch level 1: 90 % or better - the next session adds T.")) << SummaryDump();
+  EXPECT_TRUE(Shows("Koch level 1: fewer than 10 groups - the next session keeps these characters."))
+      << SummaryDump();
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 koch=1 groups=2/2 E=10/10");
+
+  setup.groups = 10;
+  keys.Answer(" " + std::string(50, 'E'));
+  RunSession();
+  EXPECT_TRUE(Shows("Koch level 1: 90 % or better - the next session adds T.")) << SummaryDump();
+  EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 koch=1 groups=10/10 E=50/50");
 
   // The next session with no level asked for starts from the history.
   setup.kochLevel = 0;
