@@ -84,6 +84,9 @@ std::string UtcNow() {
 }
 
 int RunCopy(const CopyOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   CopySetup setup;
   setup.groups = options.groups;
   setup.groupSize = options.groupSize;
@@ -111,8 +114,9 @@ int RunCopy(const CopyOptions& options) {
   }
   std::string sound_notice;
   std::unique_ptr<Speaker> speaker =
-      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, &conditions.band);
-  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, KeyingFor(settings));
+      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist =
+      MakeFist(*speaker, conditions, KeyingFor(settings, options.keying.scale));
   if (!sound_notice.empty() && !SoundOffByChoice()) {
     if (sound_notice.back() == '.') {
       sound_notice.pop_back();
@@ -127,6 +131,7 @@ int RunCopy(const CopyOptions& options) {
   {
     Program program(pc);
     program.settings = settings;
+    program.sender.SetSpeedScale(options.keying.scale);
     try {
       RunCopySession(CopyKitOf(program), setup);
     } catch (const ProgramStop& e) {
@@ -181,22 +186,23 @@ Subcommand CopySubcommand() {
   return {"copy", "copy practice: Tonelark keys groups, you type what you heard",
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<CopyOptions>();
-            CLI::Option* chars =
-                command.add_option("--chars", options->chars, "the characters to draw from, e.g. EISH5")
-                    ->type_name("SET");
+            CLI::Option* chars = command
+                                     .add_option("--chars", options->chars,
+                                                 "the characters to draw from, e.g. EISH5 (not with --koch)")
+                                     ->type_name("SET");
             command
                 .add_option("--koch", options->koch,
-                            "the first N characters of the teaching order (the default; N from the history, "
-                            "else 2)")
+                            "the first N characters of the teaching order, 1 to 40 (the default; N from the "
+                            "history, else 2)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxKochLevel))
+                ->check(WholeNumberIn({1, kMaxKochLevel}))
                 ->excludes(chars);
-            command.add_option("--groups", options->groups, "groups in the session (default 20)")
+            command.add_option("--groups", options->groups, "groups in the session, 1 to 1000 (default 20)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroups));
-            command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
+                ->check(WholeNumberIn({1, kMaxGroups}));
+            command.add_option("--group-size", options->groupSize, "characters a group, 1 to 10 (default 5)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroupSize));
+                ->check(WholeNumberIn({1, kMaxGroupSize}));
             AddKeyingOptions(command, options->keying);
             AddConditionsOptions(command, options->conditions);
             return [options] { return RunCopy(*options); };

@@ -58,19 +58,8 @@ struct RenderOptions {
   std::string input = "-";
   std::string output;
   int rate = kDefaultRenderRate;
+  std::optional<double> volume;
 };
-
-// Refuses what is no whole number in a message of this program's, before
-// the conversion to int would refuse it in the parser's words.
-CLI::Validator WholeNumber() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        const bool whole = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        return whole ? std::string() : "'" + text + "' is no whole number";
-      },
-      "", "WholeNumber");
-}
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -125,9 +114,9 @@ class Progress {
 };
 
 // Keys the input a line at a time as it is read.
-void RenderText(TextInput& input, Keying keying, const Conditions& conditions, int rate,
+void RenderText(TextInput& input, Keying keying, const Conditions& conditions, double amplitude, int rate,
                 SoundFileWriter& output) {
-  ToneStream stream(rate, &conditions.band);
+  ToneStream stream(rate, SoundOptions{amplitude, conditions.band});
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
   std::int64_t origin = std::numeric_limits<std::int64_t>::max();
@@ -164,6 +153,24 @@ void RenderText(TextInput& input, Keying keying, const Conditions& conditions, i
   clock.SleepUntil(static_cast<double>(limit + static_cast<std::int64_t>(chunk)) / rate);
 }
 
+// Whether libsndfile opens a file of this type and rate for writing, tried on
+// a file in memory that is thrown away: some types refuse a rate only when
+// opened (Opus at 22050 Hz), which is a bad option, not a failed write.
+bool OpensForWriting(SF_INFO info) {
+  SF_VIRTUAL_IO discard{};
+  discard.get_filelen = [](void*) -> sf_count_t { return 0; };
+  discard.seek = [](sf_count_t, int, void*) -> sf_count_t { return 0; };
+  discard.read = [](void*, sf_count_t, void*) -> sf_count_t { return 0; };
+  discard.write = [](const void*, sf_count_t count, void*) -> sf_count_t { return count; };
+  discard.tell = [](void*) -> sf_count_t { return 0; };
+  SNDFILE* file = sf_open_virtual(&discard, SFM_WRITE, &info, nullptr);
+  if (file == nullptr) {
+    return false;
+  }
+  sf_close(file);
+  return true;
+}
+
 int Render(const RenderOptions& options) {
   const int format = AudioFormatFor(options.output);
   if (format == 0) {
@@ -174,7 +181,7 @@ int Render(const RenderOptions& options) {
   info.samplerate = options.rate;
   info.channels = 1;
   info.format = format;
-  if (sf_format_check(&info) == 0) {
+  if (sf_format_check(&info) == 0 || !OpensForWriting(info)) {
     throw UsageError("cannot write " + Quoted(options.output) + ": this system's libsndfile does not write " +
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
@@ -184,7 +191,8 @@ int Render(const RenderOptions& options) {
   StopSignals stop_signals;
   try {
     SoundFileWriter output(options.output, info);
-    RenderText(input, KeyingFor(settings), conditions, options.rate, output);
+    RenderText(input, KeyingFor(settings, options.keying.scale), conditions, AmplitudeFor(options.volume),
+               options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now
@@ -213,9 +221,10 @@ Subcommand RenderSubcommand() {
             auto options = std::make_shared<RenderOptions>();
             AddKeyingOptions(command, options->keying);
             AddConditionsOptions(command, options->conditions);
+            AddVolumeOption(command, options->volume);
             command.add_option("--rate", options->rate, "samples per second, 8000 to 192000")
                 ->type_name("HZ")
-                ->check(WholeNumber() & NumberIn(kRateRange))
+                ->check(WholeNumberIn(kRateRange))
                 ->capture_default_str();
             command
                 .add_option("-o,--output", options->output,

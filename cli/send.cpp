@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +22,7 @@ struct SendOptions {
   KeyingOptions keying;
   ConditionsOptions conditions;
   std::string input = "-";
+  std::optional<double> volume;
 };
 
 // Why standard output took no more, for the one line that reports it.
@@ -38,6 +40,9 @@ void EchoNow(std::string_view text) {
 }
 
 int Send(const SendOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   const Settings settings = ResolveSettings(options.keying);
   const Conditions conditions = ResolveConditions(options.conditions, settings);
   TextInput input(options.input);
@@ -47,7 +52,7 @@ int Send(const SendOptions& options) {
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
       clock, notice,
       [](const std::string& news) { std::fprintf(stderr, "tonelark send: %s\n", news.c_str()); },
-      &conditions.band);
+      SoundOptions{AmplitudeFor(options.volume), conditions.band});
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();
@@ -60,8 +65,9 @@ int Send(const SendOptions& options) {
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
   bool mid_line = false;  // so a stop ends a line the echo has begun
-  std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, KeyingFor(settings));
-  TextKeyer keyer(fist ? *fist : *speaker, KeyingFor(settings), [&mid_line](std::string_view text) {
+  const Keying keying = KeyingFor(settings, options.keying.scale);
+  std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
+  TextKeyer keyer(fist ? *fist : *speaker, keying, [&mid_line](std::string_view text) {
     EchoNow(text);
     mid_line = text.empty() ? mid_line : text.back() != '\n';
   });
@@ -108,6 +114,7 @@ Subcommand SendSubcommand() {
             auto options = std::make_shared<SendOptions>();
             AddKeyingOptions(command, options->keying);
             AddConditionsOptions(command, options->conditions);
+            AddVolumeOption(command, options->volume);
             command.add_option("FILE", options->input, "the text to key; - or none for standard input")
                 ->type_name("");
             return [options] { return Send(*options); };

@@ -77,10 +77,9 @@ double PowerIntegral(const Filters& filters, double to_hz, double rate_hz) {
 }
 
 // The power of the synthesiser's square at `pitch_hz` that falls within
-// `bandwidth_hz` of its pitch: the fundamental, and the odd partials a wide
-// band reaches.
-double InBandSquarePower(int pitch_hz, double bandwidth_hz) {
-  const double amplitude = ToneSynth::kAmplitude;
+// `bandwidth_hz` of its pitch at `amplitude`: the fundamental, and the odd
+// partials a wide band reaches.
+double InBandSquarePower(int pitch_hz, double bandwidth_hz, double amplitude) {
   double power = 0;
   for (int k = 1; (k - 1) * static_cast<double>(pitch_hz) <= bandwidth_hz / 2; k += 2) {
     const double partial = amplitude * 4 / (std::numbers::pi * k);
@@ -156,7 +155,7 @@ double ConditionsStage::Fader::Next() {
 }
 
 struct ConditionsStage::Station {
-  Station(int rate_hz, int hz, const OtherStation& other) : synth(rate_hz) {
+  Station(int rate_hz, double amplitude, int hz, const OtherStation& other) : synth(rate_hz, amplitude) {
     gain = std::pow(10.0, other.level_db / 20);
     loop_samples = other.loop_seconds * rate_hz;
     start_samples = other.start_seconds * rate_hz;
@@ -195,7 +194,7 @@ struct ConditionsStage::Station {
   double gain = 1;
 };
 
-ConditionsStage::ConditionsStage(int rate_hz, const BandConditions& conditions)
+ConditionsStage::ConditionsStage(int rate_hz, const BandConditions& conditions, double amplitude)
     : rate_hz_(rate_hz),
       bandwidth_hz_(conditions.bandwidth_hz),
       control_step_(std::max<std::int64_t>(1, std::llround(rate_hz / kControlRateHz))),
@@ -213,7 +212,6 @@ ConditionsStage::ConditionsStage(int rate_hz, const BandConditions& conditions)
   NextControlPoint();
   NextControlPoint();
 
-  const double amplitude = ToneSynth::kAmplitude;
   double other_power = 0;
   noisy_ = conditions.snr_db.has_value() || conditions.qrn_level > 0;
   if (noisy_) {
@@ -225,7 +223,7 @@ ConditionsStage::ConditionsStage(int rate_hz, const BandConditions& conditions)
     // the band once moved up, J being the integral of |H|^2 over it.
     const double in_band = PowerIntegral(filter_i_, bandwidth_hz_ / 2, rate);
     const double all = PowerIntegral(filter_i_, std::min(4 * bandwidth_hz_, rate / 2), rate);
-    const double signal = InBandSquarePower(conditions.pitch_hz, bandwidth_hz_);
+    const double signal = InBandSquarePower(conditions.pitch_hz, bandwidth_hz_, amplitude);
     if (conditions.snr_db) {
       const double noise = signal / DbToPower(*conditions.snr_db);
       noise_sigma_ = std::sqrt(noise * rate / in_band);
@@ -240,7 +238,7 @@ ConditionsStage::ConditionsStage(int rate_hz, const BandConditions& conditions)
   }
   for (const OtherStation& other : conditions.stations) {
     const int hz = std::max(1, static_cast<int>(std::lround(conditions.pitch_hz + other.offset_hz)));
-    stations_.push_back(std::make_unique<Station>(rate_hz, hz, other));
+    stations_.push_back(std::make_unique<Station>(rate_hz, amplitude, hz, other));
     other_power += amplitude * amplitude * DbToPower(other.level_db);
   }
   signal_gain_ = std::sqrt(amplitude * amplitude / (amplitude * amplitude + other_power));

@@ -73,8 +73,9 @@ inline constexpr Fading kFlutter{10, 10};
 // The band for the stream's signal. One thread at a time.
 class ConditionsStage {
  public:
-  // REQUIRES: rate_hz > 0.
-  ConditionsStage(int rate_hz, const BandConditions& conditions);
+  // REQUIRES: rate_hz > 0. `amplitude` is the clean signal's (ToneSynth's):
+  // the noise is measured against it and the other stations keyed at it.
+  ConditionsStage(int rate_hz, const BandConditions& conditions, double amplitude = ToneSynth::kAmplitude);
   ~ConditionsStage();
   ConditionsStage(const ConditionsStage&) = delete;
   ConditionsStage& operator=(const ConditionsStage&) = delete;

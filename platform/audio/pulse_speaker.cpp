@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/on_demand.h"
 #include "platform/audio/quiet_stderr.h"
@@ -45,11 +45,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
 
 class PulseSpeaker final : public ServerSpeaker {
  public:
-  PulseSpeaker(Clock& clock, const BandConditions* conditions) : clock_(clock) {
-    if (conditions != nullptr) {
-      conditions_ = *conditions;
-    }
-  }
+  PulseSpeaker(Clock& clock, SoundOptions options) : clock_(clock), options_(std::move(options)) {}
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -158,7 +154,7 @@ class PulseSpeaker final : public ServerSpeaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz, conditions_ ? &*conditions_ : nullptr);
+    tones_ = std::make_unique<ToneStream>(rate_hz, options_);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -394,7 +390,7 @@ class PulseSpeaker final : public ServerSpeaker {
   pa_stream* stream_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
-  std::optional<BandConditions> conditions_;  // kept until the stream is made
+  SoundOptions options_;  // kept until the stream is made
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
@@ -414,9 +410,9 @@ class PulseSpeaker final : public ServerSpeaker {
 
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
                                                 std::chrono::steady_clock::time_point give_up,
-                                                const BandConditions* conditions) {
+                                                const SoundOptions& options) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock, conditions);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, options);
   std::string reason;
   {
     QuietStderr quiet;

@@ -3,14 +3,14 @@
 // nullptr, with a short reason in `*why_not` (when given), when it does not
 // open by `give_up`, so that a server that does not answer never holds the
 // program; neither prints anything. `clock` must outlive the speaker; the
-// band `conditions` (when given) need not.
+// sound `options` need not.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
-#include "platform/audio/band_conditions.h"
+#include "platform/audio/sound_options.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -25,9 +25,9 @@ class ServerSpeaker : public Speaker {
 
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
                                                 std::chrono::steady_clock::time_point give_up,
-                                                const BandConditions* conditions = nullptr);
+                                                const SoundOptions& options = {});
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
                                          std::chrono::steady_clock::time_point give_up,
-                                         const BandConditions* conditions = nullptr);
+                                         const SoundOptions& options = {});
 
 }  // namespace tonelark

@@ -2,7 +2,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <utility>
 
 #include "platform/audio/sound_backends.h"
@@ -39,12 +38,8 @@ constexpr char kServerBack[] = "The sound server is back, and with it the sound.
 class ReconnectingSpeaker final : public Speaker {
  public:
   ReconnectingSpeaker(Clock& clock, std::unique_ptr<ServerSpeaker> speaker, SoundNews news,
-                      const BandConditions* conditions)
-      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)) {
-    if (conditions != nullptr) {
-      conditions_ = *conditions;
-    }
-  }
+                      SoundOptions options)
+      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)), options_(std::move(options)) {}
 
   void Hush() override { speaker_->Hush(); }
 
@@ -68,8 +63,8 @@ class ReconnectingSpeaker final : public Speaker {
     }
     next_try_seconds_ = now + kRetrySeconds;
     speaker_->Tone(0, kSettleTicks);
-    std::unique_ptr<ServerSpeaker> fresh = OpenPulseSpeaker(
-        clock_, nullptr, SteadyClock::now() + kReconnectWait, conditions_ ? &*conditions_ : nullptr);
+    std::unique_ptr<ServerSpeaker> fresh =
+        OpenPulseSpeaker(clock_, nullptr, SteadyClock::now() + kReconnectWait, options_);
     if (fresh == nullptr) {
       return;
     }
@@ -87,7 +82,7 @@ class ReconnectingSpeaker final : public Speaker {
   Clock& clock_;
   std::unique_ptr<ServerSpeaker> speaker_;
   SoundNews news_;
-  std::optional<BandConditions> conditions_;  // the band, for a new connection too
+  SoundOptions options_;  // for a new connection too
   bool lost_told_ = false;
   double next_try_seconds_ = 0;
 };
@@ -95,7 +90,7 @@ class ReconnectingSpeaker final : public Speaker {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news,
-                                          const BandConditions* conditions) {
+                                          const SoundOptions& options) {
   // TONELARK_SOUND=alsa skips the server, to try the ALSA path on a machine
   // that has both.
   const char* setting = std::getenv("TONELARK_SOUND");
@@ -104,13 +99,13 @@ std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, So
   std::string server_reason;
   if (!alsa_only) {
     if (std::unique_ptr<ServerSpeaker> speaker =
-            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare, conditions)) {
-      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news), conditions);
+            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare, options)) {
+      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news), options);
     }
   }
   std::string device_reason;
   const SteadyClock::time_point device_give_up = std::max(give_up, SteadyClock::now() + kDeviceShare);
-  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up, conditions)) {
+  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up, options)) {
     return speaker;
   }
   if (why_not != nullptr) {

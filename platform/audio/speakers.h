@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/band_conditions.h"
+#include "platform/audio/sound_options.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -23,10 +23,10 @@ using SoundNews = std::function<void(const std::string& news)>;
 // given), when no device opens and runs. On a sound server, the speaker
 // connects anew at the next tone after the server has restarted, telling
 // `news` (when given) of the loss and of the return. `clock` must outlive
-// the speaker; every wait goes through it. With `conditions` (which need
-// not outlive it) the sound is heard as on that band.
+// the speaker; every wait goes through it. The sound is as `options` say
+// (which need not outlive the speaker).
 std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news = {},
-                                          const BandConditions* conditions = nullptr);
+                                          const SoundOptions& options = {});
 
 // Plays nothing, with the timing of a real speaker taken from `clock`, which
 // must outlive it.

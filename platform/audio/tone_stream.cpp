@@ -14,11 +14,12 @@ constexpr std::int64_t kTailChunkSamples = 64;
 
 }  // namespace
 
-ToneStream::ToneStream(int rate_hz, const BandConditions* conditions)
-    : synth_(rate_hz), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {
-  if (conditions != nullptr && conditions->Any()) {
-    synth_.SetChirp(conditions->chirp_hz);
-    conditions_ = std::make_unique<ConditionsStage>(rate_hz, *conditions);
+ToneStream::ToneStream(int rate_hz, const SoundOptions& options)
+    : synth_(rate_hz, options.amplitude),
+      history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {
+  if (options.band.Any()) {
+    synth_.SetChirp(options.band.chirp_hz);
+    conditions_ = std::make_unique<ConditionsStage>(rate_hz, options.band, options.amplitude);
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/audio/band_conditions.h"
 #include "platform/audio/sample_position.h"
+#include "platform/audio/sound_options.h"
 #include "platform/audio/tone_queue.h"
 #include "platform/audio/tone_synth.h"
 
@@ -23,10 +24,11 @@ namespace tonelark {
 
 class ToneStream : public SamplePositionSource {
  public:
-  // REQUIRES: rate_hz > 0. With `conditions` (which need not outlive the
-  // stream) every sample rendered is heard as through a receiver on that
-  // band: only while the stream renders, so a stream at rest costs nothing.
-  explicit ToneStream(int rate_hz, const BandConditions* conditions = nullptr);
+  // REQUIRES: rate_hz > 0. The tone at `options.amplitude`; with a band in
+  // `options` (which need not outlive the stream) every sample rendered is
+  // heard as through a receiver on it: only while the stream renders, so a
+  // stream at rest costs nothing.
+  explicit ToneStream(int rate_hz, const SoundOptions& options = {});
 
   // The producer end, for the program thread's scheduler.
   ToneQueue& queue() { return queue_; }

@@ -109,8 +109,9 @@ std::int64_t ToneSynth::TailSamples(int rate_hz) {
   return static_cast<std::int64_t>(std::ceil(kEdgeSeconds * rate_hz));
 }
 
-ToneSynth::ToneSynth(int rate_hz)
+ToneSynth::ToneSynth(int rate_hz, double amplitude)
     : rate_hz_(rate_hz),
+      amplitude_(amplitude),
       max_edge_samples_(kEdgeSeconds * rate_hz),
       lead_samples_(LeadSamples(rate_hz)),
       square_(rate_hz) {}
@@ -298,7 +299,7 @@ void ToneSynth::RenderSound(float* out, std::size_t count) {
       chirp_decay_ *= chirp_step_;
     }
     const double wave = square_.At(at);
-    out[n] = static_cast<float>(kAmplitude * gain * wave);
+    out[n] = static_cast<float>(amplitude_ * gain * wave);
     phase_ += hz;
     if (phase_ >= rate) {
       phase_ -= rate;

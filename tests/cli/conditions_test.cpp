@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -155,12 +156,19 @@ TEST_F(ConditionsTest, TheNoiseInThePassbandGivesTheStatedSignalToNoiseRatio) {
   struct Case {
     double snr_db;
     double bandwidth_hz;
+    const char* volume_db = nullptr;  // none: the default level
   };
-  for (const Case c :
-       {Case{-10, 500}, Case{-3, 500}, Case{0, 250}, Case{6, 500}, Case{12, 2000}, Case{20, 500}}) {
-    SCOPED_TRACE("--snr " + std::to_string(c.snr_db) + " --bandwidth " + std::to_string(c.bandwidth_hz));
-    const std::vector<double> received = Render(text, {"--snr", std::to_string(c.snr_db), "--bandwidth",
-                                                       std::to_string(c.bandwidth_hz), "--seed", "7"});
+  // The noise is measured against the tone's own level, however loud.
+  for (const Case c : {Case{-10, 500}, Case{-3, 500}, Case{0, 250}, Case{6, 500}, Case{12, 2000},
+                       Case{20, 500}, Case{3, 500, "24"}}) {
+    SCOPED_TRACE("--snr " + std::to_string(c.snr_db) + " --bandwidth " + std::to_string(c.bandwidth_hz) +
+                 (c.volume_db ? std::string(" --volume ") + c.volume_db : ""));
+    std::vector<std::string> options = {
+        "--snr", std::to_string(c.snr_db), "--bandwidth", std::to_string(c.bandwidth_hz), "--seed", "7"};
+    if (c.volume_db != nullptr) {
+      options.insert(options.end(), {"--volume", c.volume_db});
+    }
+    const std::vector<double> received = Render(text, options);
     ASSERT_EQ(received.size(), clean.size()) << "the conditions never change the text's length";
     const Received split = Split(received, clean);
     const double low = kHz - c.bandwidth_hz / 2;
@@ -239,17 +247,30 @@ TEST_F(ConditionsTest, OtherStationsKeyNearThePitchAndCanBeCopiedOnTheirOwn) {
   }
 }
 
+// The fist spreads the lengths around the keying's own: on the PARIS scale
+// too, whose letter and word gaps are made of other pieces.
 TEST_F(ConditionsTest, AFistSpreadsTheElementsAsItsLevelStates) {
   const std::string text = Repeated("55 ", 40);
   Settings settings;
   settings.speedWpm = 20;
-  const double dit_s = KeyingFor(settings).ditTicks / Speaker::kTicksPerSecond;
-  for (int level : {0, 3, 8}) {
-    SCOPED_TRACE("--fist " + std::to_string(level));
-    const std::vector<double> sound = Render(text, {"--fist", std::to_string(level), "--seed", "5"});
+  struct Case {
+    int level;
+    SpeedScale scale;
+  };
+  for (const Case c : {Case{0, SpeedScale::kTrainer}, Case{3, SpeedScale::kTrainer},
+                       Case{8, SpeedScale::kTrainer}, Case{3, SpeedScale::kParis}}) {
+    const bool paris = c.scale == SpeedScale::kParis;
+    SCOPED_TRACE("--fist " + std::to_string(c.level) + (paris ? " --paris" : ""));
+    std::vector<std::string> options = {"--fist", std::to_string(c.level), "--seed", "5"};
+    if (paris) {
+      options.emplace_back("--paris");
+    }
+    const std::vector<double> sound = Render(text, options);
     const std::vector<HeardTone> tones =
         FindTones(std::vector<float>(sound.begin(), sound.end()), kRate, kHz);
     ASSERT_EQ(tones.size(), 400u) << "every dit is heard";
+    const Keying keying = KeyingFor(settings, c.scale);
+    const double dit_s = keying.ditTicks / Speaker::kTicksPerSecond;
     double sum = 0;
     double squares = 0;
     for (const HeardTone& tone : tones) {
@@ -260,7 +281,30 @@ TEST_F(ConditionsTest, AFistSpreadsTheElementsAsItsLevelStates) {
     const double mean = sum / static_cast<double>(tones.size());
     const double spread = std::sqrt(squares / static_cast<double>(tones.size()) - mean * mean);
     EXPECT_NEAR(mean, 1, 0.03);
-    EXPECT_NEAR(spread, ElementJitterDits(level), 0.01 + 0.15 * ElementJitterDits(level));
+    EXPECT_NEAR(spread, ElementJitterDits(c.level), 0.01 + 0.15 * ElementJitterDits(c.level));
+
+    // After every fifth dit a letter gap, then a word gap, in turn: on
+    // average as long as the scale keys them, within three standard errors
+    // of the fist's spread of their pieces.
+    const double char_gap_dits = CharacterGapTicks(keying) / keying.ditTicks;
+    const double blank_dits = BlankGapTicks(keying) / keying.ditTicks;
+    std::vector<double> letters;
+    std::vector<double> words;
+    for (std::size_t i = 4; i + 1 < tones.size(); i += 5) {
+      (letters.size() == words.size() ? letters : words)
+          .push_back((tones[i + 1].rise_s - tones[i].fall_s) / dit_s);
+    }
+    auto mean_of = [](const std::vector<double>& gaps) {
+      return std::accumulate(gaps.begin(), gaps.end(), 0.0) / static_cast<double>(gaps.size());
+    };
+    const double element = ElementJitterDits(c.level);
+    const double gap = GapSpread(c.level);
+    const double letter_spread = std::hypot(element, gap * char_gap_dits);
+    const double word_spread = std::hypot(letter_spread, gap * blank_dits);
+    EXPECT_NEAR(mean_of(letters), 1 + char_gap_dits,
+                0.05 + 3 * letter_spread / std::sqrt(static_cast<double>(letters.size())));
+    EXPECT_NEAR(mean_of(words), 1 + char_gap_dits + blank_dits,
+                0.05 + 3 * word_spread / std::sqrt(static_cast<double>(words.size())));
   }
 }
 

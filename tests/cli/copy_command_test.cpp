@@ -41,7 +41,8 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--group-size", "11"}, "--group-size"},
       {{"copy", "--koch", "0"}, "--koch"},
       {{"copy", "--koch", "41"}, "--koch"},
-      {{"copy", "--koch", "3", "--chars", "E"}, "--chars excludes --koch"},
+      {{"copy", "--koch", "3", "--chars", "E"}, "--chars and --koch cannot be given together"},
+      {{"copy", "--groups", "abc"}, "--groups: 'abc' is no whole number"},
       {{"copy", "--wpm", "200"}, "--wpm"},
   };
   for (const Case& c : cases) {
@@ -82,6 +83,22 @@ TEST_F(CopyCommandTest, StatsCountEverySessionAndTheLastFive) {
             "  T      10/10   100%        -\n"
             "  A       5/10    50%      5/10    50%  ##########..........\n"
             "  all    35/50    70%     25/30    83%\n");
+}
+
+// Counts too wide for the usual columns widen them, so every figure still
+// stands under its heading and apart from its percentage.
+TEST_F(CopyCommandTest, StatsColumnsWidenToTheirLargestCount) {
+  WriteHistory("t1 wpm=20 groups=1/1 E=99999/99999 T=5/10\nt2 wpm=20 groups=1/1 E=1/1 A=3/4\n");
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_EQ(stats.out,
+            "2 sessions of copy practice\n"
+            "\n"
+            "char  all sessions        last five\n"
+            "  E    100000/100000 100%   100000/100000 100%  ####################\n"
+            "  T         5/10      50%        5/10      50%  ##########..........\n"
+            "  A         3/4       75%        3/4       75%  ###############.....\n"
+            "  all  100008/100014 100%   100008/100014 100%\n");
 }
 
 TEST_F(CopyCommandTest, AnUnreadableHistoryFailsStatsByName) {

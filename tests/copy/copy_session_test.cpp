@@ -118,6 +118,31 @@ TEST_F(CopySessionTest, AllRightIsMarkedGreenAndSummedUpAndRecorded) {
   EXPECT_EQ(History(), std::string(kHistoryHeader) + "\n" + kStartedAt + " wpm=20 groups=2/2 E=10/10\n");
 }
 
+// Asked for PARIS words a minute, the groups key that scale's dit and its
+// 2-dit character gap after each element's 1-dit silence.
+TEST_F(CopySessionTest, OnThePARISScaleTheGroupsKeyItsDitAndLetterGap) {
+  program->sender.SetSpeedScale(SpeedScale::kParis);
+  setup.chars = "E";
+  setup.groups = 1;
+  keys.Answer(" EEEEE");
+  RunSession();
+  const std::vector<ToneEvent>& timeline = speaker.timeline();
+  const double dit_ticks = kParisDitTicksAtOneWpm / 20;
+  int dits = 0;
+  for (std::size_t i = 0; i + 2 < timeline.size(); ++i) {
+    if (timeline[i].hz != 800 || IsSweepTone(timeline[i])) {
+      continue;
+    }
+    ++dits;
+    EXPECT_FLOAT_EQ(timeline[i].ticks, dit_ticks);
+    EXPECT_EQ(timeline[i + 1].hz, 0);
+    EXPECT_FLOAT_EQ(timeline[i + 1].ticks, dit_ticks) << "the silence after the element";
+    EXPECT_EQ(timeline[i + 2].hz, 0);
+    EXPECT_FLOAT_EQ(timeline[i + 2].ticks, 2 * dit_ticks) << "the character gap";
+  }
+  EXPECT_EQ(dits, 5);
+}
+
 TEST_F(CopySessionTest, WrongAndMissingCharactersAreMarkedRed) {
   setup.chars = "E";
   setup.groups = 2;

@@ -101,7 +101,7 @@ TEST(BandConditionsTest, TheBandSoundsOnlyWhileTheStreamHasSomethingKeyed) {
   BandConditions conditions;
   conditions.snr_db = 0;
   conditions.stations = {{150, 0, {{0, 5}}, 6, 0}};
-  ToneStream stream(kRate, &conditions);
+  ToneStream stream(kRate, SoundOptions{.band = conditions});
   EXPECT_EQ(stream.Wanted(kRate, 0, true), 0u);
   EXPECT_FALSE(stream.Unsettled());
 
