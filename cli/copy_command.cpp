@@ -14,6 +14,7 @@
 #include <system_error>
 #include <variant>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/plain_lines.h"
 #include "cli/presentation_options.h"
@@ -36,6 +37,7 @@ constexpr int kMaxGroups = 1000;
 
 struct CopyOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   PresentationOptions presentation;
   std::optional<std::string> chars;
   std::optional<int> koch;
@@ -108,13 +110,16 @@ int Finish(int status, int stop_signal) {
 }
 
 // The session in plain lines on the standard streams: no full screen.
-int RunPlainCopy(CopySetup& setup, const Settings& settings) {
+int RunPlainCopy(CopySetup& setup, const Settings& settings, const Conditions& conditions,
+                 const Keying& keying) {
   StopSignals stop_signals;
   StoppableClock clock;
   std::string sound_notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, sound_notice, [](const std::string& news) {
-    std::fprintf(stderr, "tonelark copy: %s\n", news.c_str());
-  });
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
+      clock, sound_notice,
+      [](const std::string& news) { std::fprintf(stderr, "tonelark copy: %s\n", news.c_str()); },
+      SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
   setup.soundProblem = SoundProblem(sound_notice);
   PosixDisk disk(".");
   StdioLines lines;
@@ -122,7 +127,9 @@ int RunPlainCopy(CopySetup& setup, const Settings& settings) {
   const CodeTables tables;
   int stop_signal = 0;
   try {
-    RunPlainCopySession(PlainCopyKit{lines, *speaker, clock, disk, random, tables, settings}, setup);
+    RunPlainCopySession(
+        PlainCopyKit{lines, fist ? *fist : *speaker, speaker->clock(), disk, random, tables, settings},
+        setup);
   } catch (const ProgramStop& e) {
     stop_signal = e.signal_number();
     speaker->Hush();
@@ -150,6 +157,7 @@ int RunCopy(const CopyOptions& options) {
     setup.chars = std::get<CharSet>(set);
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
@@ -157,7 +165,7 @@ int RunCopy(const CopyOptions& options) {
   setup.startedAt = UtcNow();
   setup.echoDelaySeconds = options.presentation.echoDelaySeconds;
   if (ResolvePresentation(options.presentation) == Presentation::kPlain) {
-    return RunPlainCopy(setup, settings);
+    return RunPlainCopy(setup, settings, conditions, KeyingFor(settings, options.keying.scale));
   }
 
   Screen screen;
@@ -167,10 +175,13 @@ int RunCopy(const CopyOptions& options) {
     throw CommandFailure(why_not);
   }
   std::string sound_notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
+  std::unique_ptr<Speaker> speaker =
+      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist =
+      MakeFist(*speaker, conditions, KeyingFor(settings, options.keying.scale));
   setup.soundProblem = SoundProblem(sound_notice);
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, speaker->clock(), disk};
+  Pc pc{screen, terminal->keys(), fist ? *fist : *speaker, speaker->clock(), disk};
   int status = kExitOk;
   int stop_signal = 0;
   std::string message;
@@ -247,6 +258,7 @@ Subcommand CopySubcommand() {
                 ->type_name("N")
                 ->check(WholeNumberIn({1, kMaxGroupSize}));
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             AddPresentationOptions(command, options->presentation);
             return [options] { return RunCopy(*options); };
           }};

@@ -89,13 +89,13 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 class AlsaSpeaker final : public Speaker {
  public:
   AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels,
-              std::int64_t buffer_samples, double amplitude)
+              std::int64_t buffer_samples, const SoundOptions& options)
       : alsa_(alsa),
         pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
         buffer_samples_(buffer_samples),
-        tones_(rate_hz, amplitude),
+        tones_(rate_hz, options),
         scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
     tones_.SetAwaiting(true);
     scheduler_.OnHandover([this] { TellWriter(); });
@@ -344,7 +344,8 @@ void OpenAndConfigure(const AlsaLibrary& alsa, AlsaOpening& opening) {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
-                                         std::chrono::steady_clock::time_point give_up, double amplitude) {
+                                         std::chrono::steady_clock::time_point give_up,
+                                         const SoundOptions& options) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) {
     if (why_not != nullptr) {
@@ -372,7 +373,7 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
     return nullptr;
   }
   return std::make_unique<AlsaSpeaker>(clock, *alsa, opening->pcm, opening->rate_hz, opening->channels,
-                                       opening->buffer_samples, amplitude);
+                                       opening->buffer_samples, options);
 }
 
 }  // namespace tonelark

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/on_demand.h"
 #include "platform/audio/quiet_stderr.h"
@@ -44,7 +45,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
 
 class PulseSpeaker final : public ServerSpeaker {
  public:
-  PulseSpeaker(Clock& clock, double amplitude) : clock_(clock), amplitude_(amplitude) {}
+  PulseSpeaker(Clock& clock, SoundOptions options) : clock_(clock), options_(std::move(options)) {}
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -141,7 +142,7 @@ class PulseSpeaker final : public ServerSpeaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz, amplitude_);
+    tones_ = std::make_unique<ToneStream>(rate_hz, options_);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -381,7 +382,7 @@ class PulseSpeaker final : public ServerSpeaker {
   pa_stream* stream_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
-  double amplitude_;
+  SoundOptions options_;  // kept until the stream is made
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
@@ -401,9 +402,9 @@ class PulseSpeaker final : public ServerSpeaker {
 
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
                                                 std::chrono::steady_clock::time_point give_up,
-                                                double amplitude) {
+                                                const SoundOptions& options) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock, amplitude);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, options);
   std::string reason;
   {
     QuietStderr quiet;

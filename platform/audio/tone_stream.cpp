@@ -15,8 +15,14 @@ constexpr std::int64_t kTailChunkSamples = 64;
 
 }  // namespace
 
-ToneStream::ToneStream(int rate_hz, double amplitude)
-    : synth_(rate_hz, amplitude), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {}
+ToneStream::ToneStream(int rate_hz, const SoundOptions& options)
+    : synth_(rate_hz, options.amplitude),
+      history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {
+  if (options.band.Any()) {
+    synth_.SetChirp(options.band.chirp_hz);
+    conditions_ = std::make_unique<ConditionsStage>(rate_hz, options.band, options.amplitude);
+  }
+}
 
 void ToneStream::CheckConsumer() const {
 #ifndef NDEBUG
@@ -36,6 +42,9 @@ void ToneStream::Render(float* out, std::size_t count) {
   TakeMessages();
   const std::int64_t from = synth_.position();
   synth_.Render(out, count);
+  if (conditions_) {
+    conditions_->Process(out, count, synth_.pitch_hz());
+  }
   // Only the latest history_.size() samples can be taken back.
   const std::size_t kept = std::min(count, history_.size());
   for (std::size_t n = count - kept; n < count; ++n) {

@@ -15,10 +15,13 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
+#include "platform/audio/band_conditions.h"
 #include "platform/audio/sample_position.h"
+#include "platform/audio/sound_options.h"
 #include "platform/audio/tone_queue.h"
 #include "platform/audio/tone_synth.h"
 
@@ -26,8 +29,11 @@ namespace tonelark {
 
 class ToneStream : public SamplePositionSource {
  public:
-  // REQUIRES: rate_hz > 0. `amplitude` as ToneSynth takes it.
-  explicit ToneStream(int rate_hz, double amplitude = ToneSynth::kAmplitude);
+  // REQUIRES: rate_hz > 0. The tone at `options.amplitude`; with a band in
+  // `options` (which need not outlive the stream) every sample rendered is
+  // heard as through a receiver on it: only while the stream renders, so a
+  // stream at rest costs nothing.
+  explicit ToneStream(int rate_hz, const SoundOptions& options = {});
 
   // The producer end, for the program thread's scheduler.
   ToneQueue& queue() { return queue_; }
@@ -85,6 +91,7 @@ class ToneStream : public SamplePositionSource {
 
   ToneQueue queue_;
   ToneSynth synth_;
+  std::unique_ptr<ConditionsStage> conditions_;  // nullptr: the clean tone
   std::atomic<std::int64_t> rendered_{0};
   std::atomic<bool> awaiting_{false};
   // The end of the schedule as far as the messages taken tell.
