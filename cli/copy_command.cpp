@@ -14,13 +14,17 @@
 #include <system_error>
 #include <variant>
 
+#include "cli/conditions_options.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
+#include "cli/plain_lines.h"
+#include "cli/presentation_options.h"
 #include "cli/sound_choice.h"
 #include "cli/stop_signals.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
+#include "copy/plain_copy_session.h"
 #include "copy/stats_table.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/terminal/terminal.h"
@@ -34,11 +38,67 @@ constexpr int kMaxGroups = 1000;
 
 struct CopyOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
+  PresentationOptions presentation;
   std::optional<std::string> chars;
   std::optional<int> koch;
   int groups = 20;
   int groupSize = 5;
 };
+
+// The sound notice as the opening page says it, when it is a fault and not
+// silence asked for; else empty.
+std::string SoundProblem(std::string notice) {
+  if (notice.empty() || SoundOffByChoice()) {
+    return "";
+  }
+  if (notice.back() == '.') {
+    notice.pop_back();
+  }
+  return notice;
+}
+
+// Ends the process by a stop signal the way the shell expects, after the
+// sound and the terminal are given back; else the status.
+int Finish(int status, int stop_signal) {
+  if (stop_signal != 0) {
+    DieBy(stop_signal);
+    return 128 + stop_signal;
+  }
+  return status;
+}
+
+// The session in plain lines on the standard streams: no full screen.
+int RunPlainCopy(CopySetup& setup, const Settings& settings, const Conditions& conditions,
+                 const Keying& keying) {
+  StopSignals stop_signals;
+  StoppableClock clock;
+  std::string sound_notice;
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
+      clock, sound_notice,
+      [](const std::string& news) { std::fprintf(stderr, "tonelark copy: %s\n", news.c_str()); },
+      SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
+  setup.soundProblem = SoundProblem(sound_notice);
+  PosixDisk disk(".");
+  StdioLines lines;
+  Random random;
+  const CodeTables tables;
+  int stop_signal = 0;
+  try {
+    RunPlainCopySession(
+        PlainCopyKit{lines, fist ? *fist : *speaker, speaker->clock(), disk, random, tables, settings},
+        setup);
+  } catch (const ProgramStop& e) {
+    stop_signal = e.signal_number();
+    speaker->Hush();
+  } catch (const BasicError& e) {
+    speaker->Hush();
+    throw CommandFailure(e.what());
+  }
+  speaker.reset();  // lets the last tone finish
+  return Finish(kExitOk, stop_signal);
+}
 
 int RunCopy(const CopyOptions& options) {
   if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
@@ -56,11 +116,16 @@ int RunCopy(const CopyOptions& options) {
     setup.chars = std::get<CharSet>(set);
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
   setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
+  setup.echoDelaySeconds = options.presentation.echoDelaySeconds;
+  if (ResolvePresentation(options.presentation) == Presentation::kPlain) {
+    return RunPlainCopy(setup, settings, conditions, KeyingFor(settings, options.keying.scale));
+  }
 
   Screen screen;
   std::string why_not;
@@ -69,15 +134,13 @@ int RunCopy(const CopyOptions& options) {
     throw CommandFailure(why_not);
   }
   std::string sound_notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
-  if (!sound_notice.empty() && !SoundOffByChoice()) {
-    if (sound_notice.back() == '.') {
-      sound_notice.pop_back();
-    }
-    setup.soundProblem = sound_notice;
-  }
+  std::unique_ptr<Speaker> speaker =
+      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist =
+      MakeFist(*speaker, conditions, KeyingFor(settings, options.keying.scale));
+  setup.soundProblem = SoundProblem(sound_notice);
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), fist ? *fist : *speaker, speaker->clock(), disk};
   int status = kExitOk;
   int stop_signal = 0;
   std::string message;
@@ -102,14 +165,10 @@ int RunCopy(const CopyOptions& options) {
   if (!message.empty()) {
     std::fprintf(stderr, "tonelark copy: %s\n", message.c_str());
   }
-  if (stop_signal != 0) {
-    DieBy(stop_signal);  // as the shell expects of a program stopped
-    status = 128 + stop_signal;
-  }
-  return status;
+  return Finish(status, stop_signal);
 }
 
-int RunStats() {
+int RunStats(const PresentationOptions& options) {
   const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
     throw CommandFailure("neither XDG_DATA_HOME nor HOME names a folder.");
@@ -124,8 +183,11 @@ int RunStats() {
     std::fprintf(stderr, "tonelark stats: warning: %s: %d damaged line(s) left out\n", path.c_str(),
                  read.history.damagedLines);
   }
-  std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
-  if (const std::string sending = SendingStatsTable(read.history, CodeTables{}); !sending.empty()) {
+  const bool plain = ResolvePresentation(options) == Presentation::kPlain;
+  const CodeTables tables;
+  std::fputs((plain ? StatsSentences : StatsTable)(read.history, tables).c_str(), stdout);
+  if (const std::string sending = (plain ? SendingStatsSentences : SendingStatsTable)(read.history, tables);
+      !sending.empty()) {
     std::fputs(("\n" + sending).c_str(), stdout);
   }
   return kExitOk;
@@ -160,13 +222,19 @@ Subcommand CopySubcommand() {
                 ->type_name("N")
                 ->check(WholeNumberIn({1, kMaxGroupSize}));
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
+            AddPresentationOptions(command, options->presentation);
             return [options] { return RunCopy(*options); };
           }};
 }
 
 Subcommand StatsSubcommand() {
   return {"stats", "the copy and sending practice history per character",
-          [](CLI::App&) -> SubcommandRun { return [] { return RunStats(); }; }};
+          [](CLI::App& command) -> SubcommandRun {
+            auto options = std::make_shared<PresentationOptions>();
+            AddPlainOption(command, *options);
+            return [options] { return RunStats(*options); };
+          }};
 }
 
 }  // namespace tonelark

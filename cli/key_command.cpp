@@ -229,6 +229,9 @@ int RunKey(const KeyOptions& options) {
   std::string sound_notice;
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   PosixDisk disk(".");
+  // The session keeps the key edges' time, the terminal's wall clock: the
+  // sidetone is open-ended, so the speaker's timeline would hold still or
+  // run ahead of the edges while the key is down.
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   int status = kExitOk;
   int stop_signal = 0;

@@ -11,10 +11,12 @@
 #include "copy/answer_input.h"
 #include "copy/drill.h"
 #include "copy/history.h"
+#include "copy/session_plan.h"
 #include "copy/summary.h"
 #include "engine/marking.h"
 #include "engine/timing.h"
 #include "shell/number_text.h"
+#include "shell/plain_mode.h"
 
 namespace tonelark {
 
@@ -92,11 +94,9 @@ class CopySession {
  private:
   enum class Outcome { kGoOn, kQuit };
 
-  void ReadHistoryAndChooseSet();
   void ShowIntro();
   // One group, from the draw to its marks; kQuit when Esc ended the session.
   Outcome PlayGroup(int number);
-  std::string DrawGroup();
   // Keys the group, feeding the keys typed meanwhile to the answer (or
   // keeping them for what follows). Stops at once on Esc.
   Outcome KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat);
@@ -114,11 +114,9 @@ class CopySession {
 
   const CopyKit& p_;
   const CopySetup& setup_;
-  HistoryRead history_;
-  CharSet chars_;
-  int koch_level_ = 0;
-  std::vector<double> weights_;
+  SessionPlan plan_;
   SessionTally tally_;
+  double sound_end_ = 0;             // when the group last keyed stopped sounding
   std::deque<std::string> carried_;  // keys typed after an answer was complete
   int line_ = 0;
   int row_ = kFirstLineRow;
@@ -128,7 +126,7 @@ class CopySession {
 
 void CopySession::Run() {
   Console& console = p_.console;
-  ReadHistoryAndChooseSet();
+  plan_ = PlanSession(p_.disk, p_.tables, setup_);
   console.Color(kSheet);
   console.Cls();
   p_.sender.SweepUp();
@@ -161,26 +159,13 @@ void CopySession::Run() {
   title.Remove();
 }
 
-void CopySession::ReadHistoryAndChooseSet() {
-  if (!setup_.historyFolder.empty()) {
-    history_ = ReadHistory(p_.disk, setup_.historyFolder + "/" + kHistoryFileName);
-  }
-  if (!setup_.chars.empty()) {
-    chars_ = setup_.chars;
-  } else {
-    koch_level_ = setup_.kochLevel > 0 ? setup_.kochLevel : KochLevelFromHistory(history_.history);
-    chars_ = KochSet(p_.tables, koch_level_);
-  }
-  weights_ = DrawWeights(chars_, RecentTallies(history_.history, kWeightSessions));
-}
-
 void CopySession::ShowIntro() {
   Console& console = p_.console;
   std::string from = "Copy practice: " + std::to_string(setup_.groups) +
                      (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
-                     " from " + chars_;
-  if (koch_level_ > 0) {
-    from += " (Koch level " + std::to_string(koch_level_) + ")";
+                     " from " + plan_.chars;
+  if (plan_.kochLevel > 0) {
+    from += " (Koch level " + std::to_string(plan_.kochLevel) + ")";
   }
   // Two lines at most: 40 characters and the words around them.
   int row = kSheetTop + 1;
@@ -195,23 +180,7 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol);
   console.Print("Press a key to begin.");
 
-  std::vector<std::string> warnings;
-  if (!setup_.soundProblem.empty()) {
-    warnings.push_back(setup_.soundProblem + "; this session is not added to the history.");
-  }
-  if (setup_.historyFolder.empty()) {
-    warnings.push_back("No history is kept: " + setup_.historyProblem);
-  } else if (history_.state == HistoryState::kUnreadable) {
-    warnings.push_back("The history cannot be read (" + history_.problem +
-                       "); it is left as it is and this session is not added to it.");
-  } else if (!setup_.historyUnwritable.empty()) {
-    warnings.push_back("The history cannot be written (" + setup_.historyUnwritable +
-                       "); this session will not be saved.");
-  }
-  if (history_.state != HistoryState::kUnreadable && history_.history.damagedLines > 0) {
-    warnings.push_back("The history has " + std::to_string(history_.history.damagedLines) +
-                       " damaged line(s); they are kept as they stand.");
-  }
+  const std::vector<std::string> warnings = SessionWarnings(setup_, plan_);
   console.Color(kNotice);
   row = kSheetTop + 9;
   for (const std::string& warning : warnings) {
@@ -224,17 +193,9 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol + 21);
 }
 
-std::string CopySession::DrawGroup() {
-  std::string group;
-  for (int i = 0; i < setup_.groupSize; ++i) {
-    group += chars_[DrawIndex(weights_, p_.random.Next())];
-  }
-  return group;
-}
-
 CopySession::Outcome CopySession::PlayGroup(int number) {
   Console& console = p_.console;
-  const std::string group = DrawGroup();
+  const std::string group = DrawGroup(plan_, p_.random, setup_.groupSize);
   PlaceGroup(number);
   ShowPending(group);
   AnswerInput answer(group.size());
@@ -271,6 +232,7 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
   }
   p_.screen.ShowCursor(false);
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
+  HoldAfterSound(p_.clock, sound_end_, setup_.echoDelaySeconds);
   ShowMarks(marks);
   tally_.Add(marks);
   if (number == setup_.groups) {
@@ -285,6 +247,7 @@ CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
     p_.sender.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    sound_end_ = p_.clock.Now();
     // The keyer returns as the character gap begins: keys typed during the
     // gap show at once, those typed while the elements sound right after.
     // The wait ends a little early so the next character is queued before
@@ -425,35 +388,7 @@ void CopySession::ShowMarks(const std::vector<Mark>& marks) {
 }
 
 void CopySession::SaveToHistory() {
-  if (tally_.groups() == 0) {
-    saved_note_ = "No group was answered: the history is left as it was.";
-    return;
-  }
-  if (!setup_.soundProblem.empty()) {
-    saved_note_ = "Not saved: nothing sounded, so the answers say nothing of what was heard.";
-    return;
-  }
-  if (setup_.historyFolder.empty()) {
-    saved_note_ = "Not saved: " + setup_.historyProblem;
-    return;
-  }
-  const std::string path = setup_.historyFolder + "/" + kHistoryFileName;
-  if (history_.state == HistoryState::kUnreadable) {
-    saved_note_ = "Not saved: the history could not be read (" + history_.problem + ").";
-    return;
-  }
-  SessionRecord record;
-  record.startedAt = setup_.startedAt;
-  record.wpm = p_.sender.settings().speedWpm;
-  record.kochLevel = koch_level_;
-  record.groupsDone = tally_.groups();
-  record.groupsPlanned = setup_.groups;
-  record.perChar = tally_.perChar();
-  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, record)) {
-    saved_note_ = "Not saved (" + *failure + "): " + path;
-  } else {
-    saved_note_ = "Saved in " + path;
-  }
+  saved_note_ = SaveSessionToHistory(p_.disk, setup_, plan_, tally_, p_.sender.settings().speedWpm);
 }
 
 std::vector<std::string> CopySession::SummaryLines() const {
@@ -468,7 +403,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
   // the set: kSummaryTextWidth in all.
   std::string row;
   int in_row = 0;
-  for (char sign : chars_) {
+  for (char sign : plan_.chars) {
     const auto found = tally_.perChar().find(sign);
     if (found == tally_.perChar().end()) {
       continue;
@@ -507,27 +442,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.sender.settings().speedWpm, total)) +
                   " wpm (keyed at" + NumberText(p_.sender.settings().speedWpm) + " wpm)");
-  if (koch_level_ > 0 && tally_.groups() > 0) {
-    SessionRecord session;
-    session.kochLevel = koch_level_;
-    session.groupsDone = tally_.groups();
-    session.groupsPlanned = setup_.groups;
-    session.perChar = tally_.perChar();
-    const int next = NextKochLevel(session);
-    std::string text = "Koch level " + std::to_string(koch_level_) + ": ";
-    if (next > koch_level_) {
-      text += "90 % or better - the next session adds " + std::string(p_.tables.learnOrder(next)) + ".";
-    } else if (!session.completed()) {
-      text += "ended early - the next session keeps these characters.";
-    } else if (koch_level_ == kMaxKochLevel) {
-      text += "every character is in the set.";
-    } else if (session.groupsDone < kKochStepGroups) {
-      text += "fewer than " + std::to_string(kKochStepGroups) +
-              " groups - the next session keeps these characters.";
-    } else {
-      text += "below 90 % - the next session keeps these characters.";
-    }
-    lines.push_back(text);
+  if (const std::string verdict = KochVerdict(p_.tables, setup_, plan_, tally_); !verdict.empty()) {
+    lines.push_back(verdict);
   }
   for (const std::string& line : Wrapped(saved_note_, kSummaryTextWidth)) {
     lines.push_back(line);

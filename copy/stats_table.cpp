@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <vector>
+
+#include "shell/plain_mode.h"
 
 namespace tonelark {
 
@@ -51,26 +54,38 @@ std::vector<char> Signs(const std::map<char, Tally>& all, const CodeTables& tabl
   return signs;
 }
 
-std::string PracticeTable(const History& history, const CodeTables& tables, const std::string& practice) {
-  const std::map<char, Tally> all = AllTallies(history);
-  const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
-  std::string out = std::to_string(history.sessions.size()) +
-                    (history.sessions.size() == 1 ? " session" : " sessions") + " of " + practice + "\n\n";
+constexpr char kNoSession[] = "No copy practice yet: the history holds no session.\n";
+
+std::string SessionCount(const History& history, std::string_view practice) {
+  return std::to_string(history.sessions.size()) + (history.sessions.size() == 1 ? " session" : " sessions") +
+         " of " + std::string(practice);
+}
+
+Tally Sum(const std::map<char, Tally>& tallies) {
   Tally total;
-  for (const auto& [sign, tally] : all) {
+  for (const auto& [sign, tally] : tallies) {
     total += tally;
   }
-  Tally last_total;
-  for (const auto& [sign, tally] : recent) {
-    last_total += tally;
-  }
+  return total;
+}
+
+Tally Found(const std::map<char, Tally>& tallies, char sign) {
+  const auto found = tallies.find(sign);
+  return found == tallies.end() ? Tally{} : found->second;
+}
+
+std::string PracticeTable(const History& history, const CodeTables& tables, std::string_view practice) {
+  const std::map<char, Tally> all = AllTallies(history);
+  const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
+  std::string out = SessionCount(history, practice) + "\n\n";
+  const Tally total = Sum(all);
+  const Tally last_total = Sum(recent);
   const int all_digits = CountDigits(total);
   const int last_digits = CountDigits(last_total);
   const std::string all_heading = "all sessions";
   out += "char  " + all_heading + std::string(2 * all_digits + 6 - all_heading.size(), ' ') + "last five\n";
   for (char sign : Signs(all, tables)) {
-    const auto found = recent.find(sign);
-    const Tally last = found == recent.end() ? Tally{} : found->second;
+    const Tally last = Found(recent, sign);
     std::string line = std::string("  ") + sign + "   " + Figures(all.at(sign), all_digits) + "  " +
                        Figures(last, last_digits) + "  " + Bar(last);
     while (!line.empty() && line.back() == ' ') {
@@ -82,22 +97,51 @@ std::string PracticeTable(const History& history, const CodeTables& tables, cons
   return out;
 }
 
+std::string PracticeSentences(const History& history, const CodeTables& tables, std::string_view practice) {
+  const std::map<char, Tally> all = AllTallies(history);
+  const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
+  const auto line = [](std::string_view what, const Tally& ever, const Tally& last) {
+    return ScoreSentence(what, ever.right, ever.sent) + "; last five: " + ScoreWords(last.right, last.sent) +
+           ".\n";
+  };
+  std::string out = SessionCount(history, practice) + ".\n";
+  out += "Each character over all sessions, then over the last five:\n";
+  for (char sign : Signs(all, tables)) {
+    out += line(std::string(1, sign), all.at(sign), Found(recent, sign));
+  }
+  out += line("All characters", Sum(all), Sum(recent));
+  return out;
+}
+
+// The sending sessions alone, as the copy figures read their sessions.
+History SendingHistory(const History& history) {
+  History sending;
+  sending.sessions = history.sendingSessions;
+  return sending;
+}
+
 }  // namespace
 
 std::string StatsTable(const History& history, const CodeTables& tables) {
-  if (history.sessions.empty()) {
-    return "No copy practice yet: the history holds no session.\n";
-  }
-  return PracticeTable(history, tables, "copy practice");
+  return history.sessions.empty() ? kNoSession : PracticeTable(history, tables, "copy practice");
+}
+
+std::string StatsSentences(const History& history, const CodeTables& tables) {
+  return history.sessions.empty() ? kNoSession : PracticeSentences(history, tables, "copy practice");
 }
 
 std::string SendingStatsTable(const History& history, const CodeTables& tables) {
   if (history.sendingSessions.empty()) {
     return "";
   }
-  History sending;
-  sending.sessions = history.sendingSessions;
-  return PracticeTable(sending, tables, "sending practice");
+  return PracticeTable(SendingHistory(history), tables, "sending practice");
+}
+
+std::string SendingStatsSentences(const History& history, const CodeTables& tables) {
+  if (history.sendingSessions.empty()) {
+    return "";
+  }
+  return PracticeSentences(SendingHistory(history), tables, "sending practice");
 }
 
 }  // namespace tonelark

@@ -20,8 +20,15 @@ inline constexpr int kStatsBarWidth = 20;
 // says so.
 std::string StatsTable(const History& history, const CodeTables& tables);
 
-// The same table for the sessions of sending practice (what the decoder
-// read right of what was to be keyed); nothing when there are none.
+// The same figures in plain sentences, one a line, for a screen reader or a
+// braille display: "E: 18 of 20 right, 90 percent; last five: 9 of 10
+// right, 90 percent". Same order; every line ended by "\n".
+std::string StatsSentences(const History& history, const CodeTables& tables);
+
+// The same table and sentences for the sessions of sending practice (what
+// the decoder read right of what was to be keyed); nothing when there are
+// none.
 std::string SendingStatsTable(const History& history, const CodeTables& tables);
+std::string SendingStatsSentences(const History& history, const CodeTables& tables);
 
 }  // namespace tonelark
