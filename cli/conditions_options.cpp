@@ -151,6 +151,7 @@ class KeyDownRecorder final : public Speaker {
  public:
   double now_seconds() const { return now_; }
   const std::vector<KeyedSpan>& spans() const { return spans_; }
+  Clock& clock() override { return clock_; }
 
  protected:
   void Play(int hz, double ticks) override {
@@ -162,8 +163,21 @@ class KeyDownRecorder final : public Speaker {
   }
 
  private:
+  // The recording's own time: a wait moves it on, nothing sleeps.
+  class RecordingClock final : public Clock {
+   public:
+    explicit RecordingClock(double& now) : now_(now) {}
+    double Now() const override { return now_; }
+    double SecondsSinceMidnight() const override { return now_; }
+    void SleepUntil(double deadline) override { now_ = std::max(now_, deadline); }
+
+   private:
+    double& now_;
+  };
+
   double now_ = 0;
   std::vector<KeyedSpan> spans_;
+  RecordingClock clock_{now_};
 };
 
 std::string MessageFor(std::string_view pattern, const std::string& call, const std::string& other,
