@@ -3,7 +3,7 @@
 #include <string>
 
 #include "generators/generator_kit.h"
-#include "generators/word_list.h"
+#include "practice/word_list.h"
 #include "shell/number_text.h"
 #include "shell/working_file_name.h"
 

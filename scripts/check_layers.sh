@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Holds the layers: every quoted include of a tracked C++ file must name a
 # folder that the table below lets the file's own folder see. Arrows point
-# down only: app > cli > the modes > shell > engine > platform; the modes
-# never include one another; the back ends under platform/ are named only by
+# down only: app > cli > the modes > practice > shell > engine > platform;
+# the modes never include one another; the back ends under platform/ are named only by
 # the front ends (app/, cli/) and by the tests, benchmarks and fuzz targets.
 # docs/architecture.md draws the same picture.
 #
@@ -15,12 +15,14 @@ cd "$(dirname "$0")/.."
 # and so does an included header. "rule" names the layer rule a wrong include
 # breaks, for the message.
 read -r -d '' kLayers <<'EOF'
-app                front  cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix
-cli                front  tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix
-tutor              mode   shell engine platform
-generators         mode   shell engine platform
-text               mode   shell engine platform
-copy               mode   shell engine platform
+app                front  cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix
+cli                front  tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix
+tutor              mode   practice shell engine platform
+generators         mode   practice shell engine platform
+text               mode   practice shell engine platform
+copy               mode   practice shell engine platform
+drills             mode   practice shell engine platform
+practice           shared shell engine platform
 shell              shell  engine platform
 engine             engine platform
 platform           core
@@ -28,10 +30,10 @@ platform/terminal  back   platform
 platform/audio     back   platform
 platform/posix     back   platform
 platform/sim       back   platform
-harness            check  app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-tests              check  harness app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-bench              check  harness app cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
-fuzz               check  cli tutor generators text copy shell engine platform platform/terminal platform/audio platform/posix platform/sim
+harness            check  app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
+tests              check  harness app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
+bench              check  harness app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
+fuzz               check  cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
 EOF
 
 if [ $# -gt 0 ]; then
@@ -56,7 +58,7 @@ awk -v layers="$kLayers" '
     if (rule == "mode" && kind[to] == "mode") return "a mode never includes another mode"
     if (rule == "core") return "the platform core includes nothing above it"
     if (to == "tests") return "only tests/ includes tests/; shared support lives in harness/"
-    return "an include runs up the layers (app > cli > modes > shell > engine > platform): " \
+    return "an include runs up the layers (app > cli > modes > practice > shell > engine > platform): " \
            from "/ may include only " allowed[from]
   }
   BEGIN {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/timing.h"
-#include "generators/prefix_table.h"
+#include "practice/prefix_table.h"
 #include "tests/support/generator_test.h"
 
 namespace tonelark {

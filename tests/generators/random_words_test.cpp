@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "generators/word_list.h"
+#include "practice/word_list.h"
 #include "tests/support/generator_test.h"
 
 namespace tonelark {
