@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/copy_command.h"
+#include "cli/drill_commands.h"
 #include "cli/render.h"
 #include "cli/send.h"
 #include "cli/subcommand.h"
@@ -22,7 +23,7 @@ constexpr char kDescription[] =
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
 std::vector<Subcommand> Subcommands() {
-  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), StatsSubcommand()};
+  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), CallsSubcommand(), StatsSubcommand()};
 }
 
 // The first line of a message, so every error is one line.

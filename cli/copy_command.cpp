@@ -2,22 +2,18 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <variant>
 
+#include "cli/history_place.h"
 #include "cli/keying_options.h"
-#include "cli/sound_choice.h"
+#include "cli/terminal_session.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
 #include "copy/stats_table.h"
 #include "platform/posix/posix_disk.h"
-#include "platform/terminal/terminal.h"
 #include "shell/program.h"
 
 namespace tonelark {
@@ -33,34 +29,6 @@ struct CopyOptions {
   int groups = 20;
   int groupSize = 5;
 };
-
-// The history folder, made if need be, or why there is none.
-struct HistoryPlace {
-  std::string folder;
-  std::string problem;
-};
-
-HistoryPlace FindHistoryFolder() {
-  const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-  if (!folder) {
-    return {"", "neither XDG_DATA_HOME nor HOME names a folder."};
-  }
-  std::error_code error;
-  std::filesystem::create_directories(*folder, error);
-  if (error) {
-    return {"", *folder + ": " + error.message()};
-  }
-  return {*folder, ""};
-}
-
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
 
 int RunCopy(const CopyOptions& options) {
   CopySetup setup;
@@ -80,39 +48,9 @@ int RunCopy(const CopyOptions& options) {
   setup.historyProblem = place.problem;
   setup.startedAt = UtcNow();
 
-  Screen screen;
-  std::string why_not;
-  std::unique_ptr<Terminal> terminal = Terminal::Open(screen, &why_not);
-  if (!terminal) {
-    throw CommandFailure(why_not);
-  }
-  std::string sound_notice;  // a copy session has no place to show it
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
-  PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
-  int status = kExitOk;
-  std::string message;
-  {
-    Program program(pc);
-    program.settings = settings;
-    try {
-      RunCopySession(program, setup);
-    } catch (const ProgramStop& e) {
-      status = 128 + e.signal_number();
-    } catch (const InputEnded&) {
-      message = "the terminal closed.";
-      status = kExitFailure;
-    } catch (const BasicError& e) {
-      message = e.what();
-      status = kExitFailure;
-    }
-  }
-  speaker.reset();  // lets the last tone finish
-  terminal.reset();
-  if (!message.empty()) {
-    std::fprintf(stderr, "tonelark copy: %s\n", message.c_str());
-  }
-  return status;
+  // A copy session has no place yet for the sound notice.
+  return RunOnTerminal("copy", settings,
+                       [&setup](Program& program, const std::string&) { RunCopySession(program, setup); });
 }
 
 int RunStats() {

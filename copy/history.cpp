@@ -154,6 +154,15 @@ std::optional<SessionRecord> ParseSession(std::string_view line) {
   return record;
 }
 
+bool IsDrillLine(std::string_view line) {
+  for (std::string_view word : Words(line)) {
+    if (word.substr(0, 6) == "drill=") {
+      return true;
+    }
+  }
+  return false;
+}
+
 History ParseHistory(std::string_view text) {
   History history;
   std::size_t at = 0;
@@ -166,7 +175,7 @@ History ParseHistory(std::string_view text) {
       line.remove_suffix(1);
     }
     history.lines.emplace_back(line);
-    if (IsCommentOrBlank(line)) {
+    if (IsCommentOrBlank(line) || IsDrillLine(line)) {
       continue;
     }
     if (std::optional<SessionRecord> record = ParseSession(line)) {
@@ -197,14 +206,19 @@ HistoryRead ReadHistory(Disk& disk, const std::string& path) {
 
 std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const History& history,
                                        const SessionRecord& record) {
+  return SaveHistoryLine(disk, path, history, FormatSession(record));
+}
+
+std::optional<std::string> SaveHistoryLine(Disk& disk, const std::string& path, const History& history,
+                                           const std::string& line) {
   std::string text;
   if (history.lines.empty()) {
     text = std::string(kHistoryHeader) + "\n";
   }
-  for (const std::string& line : history.lines) {
-    text += line + "\n";
+  for (const std::string& kept : history.lines) {
+    text += kept + "\n";
   }
-  text += FormatSession(record) + "\n";
+  text += line + "\n";
 
   const std::string new_path = path + kNewSuffix;
   try {

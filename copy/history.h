@@ -11,6 +11,10 @@
 // After the start time come fields name=value: wpm, the keyed speed; koch,
 // the Koch level of the session (absent when the characters were named);
 // groups, done/planned; then right/sent of each character sent.
+//
+// The other drills keep their sessions in the same file, each line marked by
+// a field drill=NAME after the start time; copy practice keeps them as they
+// stand and reads nothing from them.
 #pragma once
 
 #include <cstddef>
@@ -49,10 +53,13 @@ std::string FormatSession(const SessionRecord& record);
 // Nothing for a line that is no session (a damaged one).
 std::optional<SessionRecord> ParseSession(std::string_view line);
 
+// A line of another drill: one of its fields is drill=NAME.
+bool IsDrillLine(std::string_view line);
+
 struct History {
   std::vector<std::string> lines;       // every line as read, without its line end
-  std::vector<SessionRecord> sessions;  // the sessions among them, oldest first
-  int damagedLines = 0;                 // lines that are neither a session, a comment nor blank
+  std::vector<SessionRecord> sessions;  // the copy sessions among them, oldest first
+  int damagedLines = 0;                 // lines that are neither a session, a drill's, a comment nor blank
 };
 
 // Reads a history's text (LF or CR LF line ends; a last line without one).
@@ -78,6 +85,9 @@ HistoryRead ReadHistory(Disk& disk, const std::string& path);
 // success. REQUIRES: `history` was read from `path` and is not unreadable.
 std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const History& history,
                                        const SessionRecord& record);
+// The same for a line of any drill, as it stands.
+std::optional<std::string> SaveHistoryLine(Disk& disk, const std::string& path, const History& history,
+                                           const std::string& line);
 
 // Right and sent per character over the last `count` sessions (all of them
 // when there are fewer).

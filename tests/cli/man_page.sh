@@ -14,7 +14,8 @@ if [ -s "$err" ]; then
   exit 1
 fi
 for wanted in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES \
-              "tonelark render [options] [FILE|-] -o OUT" "tonelark send [options] [FILE|-]" "--gap-factor X"; do
+              "tonelark render [options] [FILE|-] -o OUT" "tonelark send [options] [FILE|-]" "--gap-factor X" \
+              "tonelark calls" "--hz-range LOW-HIGH"; do
   grep -qF -- "$wanted" <<<"$text" || { echo "FAIL: the page lacks \"$wanted\""; exit 1; }
 done
 echo PASS
