@@ -50,18 +50,6 @@ std::string ReadCallsFile(const std::string& path) {
   return text.str();
 }
 
-// The warnings a drill's intro shows.
-std::vector<std::string> IntroWarnings(const std::string& soundNotice, const DrillHistory& history) {
-  std::vector<std::string> warnings;
-  if (!soundNotice.empty()) {
-    warnings.push_back("no sound: " + soundNotice);
-  }
-  if (!history.problem.empty()) {
-    warnings.push_back("no history is kept: " + history.problem);
-  }
-  return warnings;
-}
-
 int RunCalls(const CallsOptions& options) {
   CallsSetup setup;
   setup.calls = options.calls;
@@ -89,7 +77,7 @@ int RunCalls(const CallsOptions& options) {
   setup.startedAt = UtcNow();
   return RunOnTerminal("calls", setup.settings, [&](Program& program, const std::string& soundNotice) {
     const DrillHistory history = OpenDrillHistory(program.pc.disk, place);
-    setup.warnings = IntroWarnings(soundNotice, history);
+    setup.warnings = DrillWarnings(soundNotice, history);
     RunCallsDrill(ServicesOf(program), setup, history);
   });
 }

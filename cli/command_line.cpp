@@ -23,7 +23,8 @@ constexpr char kDescription[] =
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
 std::vector<Subcommand> Subcommands() {
-  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), CallsSubcommand(), StatsSubcommand()};
+  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(),
+          CallsSubcommand(),  IcrSubcommand(),  StatsSubcommand()};
 }
 
 // The first line of a message, so every error is one line.

@@ -12,6 +12,7 @@
 namespace tonelark {
 
 Subcommand CallsSubcommand();
+Subcommand IcrSubcommand();
 
 // The calls of a --file: one a line, blanks around them and empty lines
 // dropped, upper-cased. Raises UsageError naming the line of a call with a

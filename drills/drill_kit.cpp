@@ -32,7 +32,8 @@ std::vector<std::string_view> Words(std::string_view line) {
 }  // namespace
 
 DrillServices ServicesOf(Program& p) {
-  return {p.console, p.windows, p.pc.screen, p.pc.speaker, p.pc.clock, p.keyer, p.tables, p.random};
+  return {p.console,  p.windows, p.pc.screen, p.pc.keys, p.pc.speaker,
+          p.pc.clock, p.keyer,   p.tables,    p.random};
 }
 
 std::optional<DrillLine> ParseDrillLine(std::string_view line) {
@@ -107,6 +108,17 @@ std::vector<std::string> WrappedText(const std::string& text, std::size_t width)
     }
   }
   return lines;
+}
+
+std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history) {
+  std::vector<std::string> warnings;
+  if (!soundNotice.empty()) {
+    warnings.push_back("no sound: " + soundNotice);
+  }
+  if (!history.problem.empty()) {
+    warnings.push_back("no history is kept: " + history.problem);
+  }
+  return warnings;
 }
 
 void ShowDrillWarnings(Console& console, int row, const std::vector<std::string>& warnings) {

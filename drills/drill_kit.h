@@ -25,6 +25,7 @@ struct DrillServices {
   Console& console;
   WindowKit& windows;
   Screen& screen;
+  Keys& keys;
   Speaker& speaker;
   Clock& clock;
   Keyer& keyer;
@@ -67,6 +68,9 @@ std::string DrillTitle(const std::string& name, const std::string& tail);
 
 // `text` in lines of at most `width`, broken at blanks where there are any.
 std::vector<std::string> WrappedText(const std::string& text, std::size_t width);
+
+// The intro's warnings: no sound (`soundNotice` says why), no history.
+std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history);
 
 // Prints the intro's warnings (no sound, no history) from row `row` on, in
 // yellow; each starts "Warning: ".

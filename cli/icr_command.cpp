@@ -1,0 +1,87 @@
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/drill_commands.h"
+#include "cli/history_place.h"
+#include "cli/keying_options.h"
+#include "cli/terminal_session.h"
+#include "copy/char_set.h"
+#include "copy/drill.h"
+#include "copy/history.h"
+#include "drills/drill_kit.h"
+#include "drills/icr_drill.h"
+#include "platform/posix/posix_disk.h"
+#include "shell/program.h"
+
+namespace tonelark {
+
+namespace {
+
+constexpr int kMaxCount = 500;
+
+struct IcrOptions {
+  KeyingOptions keying;
+  std::optional<std::string> chars;
+  std::optional<int> koch;
+  int count = 50;
+};
+
+// With neither --chars nor --koch: the Koch set copy practice has reached.
+int KochLevelOfHistory(const HistoryPlace& place) {
+  if (place.folder.empty()) {
+    return kFirstKochLevel;
+  }
+  PosixDisk disk(".");
+  const HistoryRead read = ReadHistory(disk, place.folder + "/" + kHistoryFileName);
+  return KochLevelFromHistory(read.history);
+}
+
+int RunIcr(const IcrOptions& options) {
+  IcrSetup setup;
+  setup.count = options.count;
+  const HistoryPlace place = FindHistoryFolder();
+  if (options.chars) {
+    std::variant<CharSet, CharSetError> set = ParseCharSet(CodeTables{}, *options.chars);
+    if (const CharSetError* error = std::get_if<CharSetError>(&set)) {
+      throw UsageError(error->message);
+    }
+    setup.chars = std::get<CharSet>(set);
+  } else {
+    setup.chars = KochSet(CodeTables{}, options.koch.value_or(KochLevelOfHistory(place)));
+  }
+  setup.settings = ResolveSettings(options.keying);
+  setup.startedAt = UtcNow();
+  return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundNotice) {
+    const DrillHistory history = OpenDrillHistory(program.pc.disk, place);
+    setup.warnings = DrillWarnings(soundNotice, history);
+    RunIcrDrill(ServicesOf(program), setup, history);
+  });
+}
+
+}  // namespace
+
+Subcommand IcrSubcommand() {
+  return {"icr", "instant character recognition: press each character's key as soon as you know it",
+          [](CLI::App& command) -> SubcommandRun {
+            auto options = std::make_shared<IcrOptions>();
+            CLI::Option* chars =
+                command.add_option("--chars", options->chars, "the characters to draw from, e.g. EISH5")
+                    ->type_name("SET");
+            command
+                .add_option("--koch", options->koch,
+                            "the first N characters of the teaching order (the default; N from the copy "
+                            "history, else 2)")
+                ->type_name("N")
+                ->check(CLI::Range(1, kMaxKochLevel))
+                ->excludes(chars);
+            command.add_option("--count", options->count, "characters in the drill (default 50)")
+                ->type_name("N")
+                ->check(CLI::Range(1, kMaxCount));
+            AddKeyingOptions(command, options->keying);
+            return [options] { return RunIcr(*options); };
+          }};
+}
+
+}  // namespace tonelark
