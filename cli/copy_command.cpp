@@ -28,6 +28,8 @@ struct CopyOptions {
   std::optional<int> koch;
   int groups = 20;
   int groupSize = 5;
+  bool words = false;
+  bool calls = false;
 };
 
 int RunCopy(const CopyOptions& options) {
@@ -35,6 +37,9 @@ int RunCopy(const CopyOptions& options) {
   setup.groups = options.groups;
   setup.groupSize = options.groupSize;
   setup.kochLevel = options.koch.value_or(0);
+  setup.material = options.words   ? CopyMaterial::kWords
+                   : options.calls ? CopyMaterial::kCalls
+                                   : CopyMaterial::kGroups;
   if (options.chars) {
     std::variant<CharSet, CharSetError> set = ParseCharSet(CodeTables{}, *options.chars);
     if (const CharSetError* error = std::get_if<CharSetError>(&set)) {
@@ -88,12 +93,25 @@ Subcommand CopySubcommand() {
                 ->type_name("N")
                 ->check(CLI::Range(1, kMaxKochLevel))
                 ->excludes(chars);
-            command.add_option("--groups", options->groups, "groups in the session (default 20)")
+            CLI::Option* koch = command.get_option("--koch");
+            command
+                .add_option("--groups", options->groups, "groups, words or calls in the session (default 20)")
                 ->type_name("N")
                 ->check(CLI::Range(1, kMaxGroups));
-            command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
-                ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroupSize));
+            CLI::Option* size =
+                command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
+                    ->type_name("N")
+                    ->check(CLI::Range(1, kMaxGroupSize));
+            CLI::Option* words =
+                command.add_flag("--words", options->words, "words of the word list instead of groups")
+                    ->excludes(chars)
+                    ->excludes(koch)
+                    ->excludes(size);
+            command.add_flag("--calls", options->calls, "made-up call signs instead of groups")
+                ->excludes(chars)
+                ->excludes(koch)
+                ->excludes(size)
+                ->excludes(words);
             AddKeyingOptions(command, options->keying);
             return [options] { return RunCopy(*options); };
           }};

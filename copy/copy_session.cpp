@@ -14,6 +14,10 @@
 #include "copy/marking.h"
 #include "copy/summary.h"
 #include "engine/timing.h"
+#include "engine/upper_case.h"
+#include "practice/call_sign_draw.h"
+#include "practice/random_draw.h"
+#include "practice/word_list.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 
@@ -33,6 +37,27 @@ constexpr std::size_t kConfusionsShown = 5;
 // The summary's lines start two columns inside its frame and end one short of it.
 constexpr std::size_t kSummaryTextWidth = 74;
 constexpr double kGapLeadSeconds = 0.01;
+// The widest word of the list and the widest made-up call: the sheet's cells
+// for those materials.
+constexpr int kWordCellWidth = 10;
+constexpr int kCallCellWidth = 7;
+
+// What the session's items are called, one and many.
+struct MaterialNames {
+  const char* one;
+  const char* many;
+};
+MaterialNames NamesOf(CopyMaterial material) {
+  switch (material) {
+    case CopyMaterial::kWords:
+      return {"word", "words"};
+    case CopyMaterial::kCalls:
+      return {"call", "calls"};
+    case CopyMaterial::kGroups:
+      break;
+  }
+  return {"group", "groups"};
+}
 
 // The sheet: rows 4 to 25 under the title bar, each line of groups taking
 // the sent row, the answer row and a blank.
@@ -86,7 +111,12 @@ std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
 
 class CopySession {
  public:
-  CopySession(Program& p, const CopySetup& setup) : p_(p), setup_(setup) {}
+  CopySession(Program& p, const CopySetup& setup)
+      : p_(p),
+        setup_(setup),
+        cell_width_(setup.material == CopyMaterial::kWords   ? kWordCellWidth
+                    : setup.material == CopyMaterial::kCalls ? kCallCellWidth
+                                                             : setup.groupSize) {}
 
   void Run();
 
@@ -115,6 +145,8 @@ class CopySession {
 
   Program& p_;
   const CopySetup& setup_;
+  int cell_width_;  // the sheet's columns for one group, word or call
+  Tally whole_;     // groups, words or calls copied without a fault
   HistoryRead history_;
   CharSet chars_;
   int koch_level_ = 0;
@@ -146,7 +178,8 @@ void CopySession::Run() {
   }
   for (int number = 1; !quit && number <= setup_.groups; ++number) {
     p_.windows.WindowPrint(
-        1, TitleText("group " + std::to_string(number) + " of " + std::to_string(setup_.groups) + kKeysText));
+        1, TitleText(std::string(NamesOf(setup_.material).one) + " " + std::to_string(number) + " of " +
+                     std::to_string(setup_.groups) + kKeysText));
     quit = PlayGroup(number) == Outcome::kQuit;
   }
   if (quit) {
@@ -166,7 +199,9 @@ void CopySession::ReadHistoryAndChooseSet() {
   if (!setup_.historyFolder.empty()) {
     history_ = ReadHistory(p_.pc.disk, setup_.historyFolder + "/" + kHistoryFileName);
   }
-  if (!setup_.chars.empty()) {
+  if (setup_.material != CopyMaterial::kGroups) {
+    chars_ = KochSet(p_.tables, kMaxKochLevel);  // the order the summary lists them in
+  } else if (!setup_.chars.empty()) {
     chars_ = setup_.chars;
   } else {
     koch_level_ = setup_.kochLevel > 0 ? setup_.kochLevel : KochLevelFromHistory(history_.history);
@@ -180,6 +215,13 @@ void CopySession::ShowIntro() {
   std::string from = "Copy practice: " + std::to_string(setup_.groups) +
                      (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
                      " from " + chars_;
+  if (setup_.material == CopyMaterial::kWords) {
+    from = "Copy practice: " + std::to_string(setup_.groups) + (setup_.groups == 1 ? " word" : " words") +
+           " from the word list";
+  } else if (setup_.material == CopyMaterial::kCalls) {
+    from = "Copy practice: " + std::to_string(setup_.groups) +
+           (setup_.groups == 1 ? " call sign" : " call signs") + ", made up from the prefixes";
+  }
   if (koch_level_ > 0) {
     from += " (Koch level " + std::to_string(koch_level_) + ")";
   }
@@ -218,6 +260,12 @@ void CopySession::ShowIntro() {
 }
 
 std::string CopySession::DrawGroup() {
+  if (setup_.material == CopyMaterial::kWords) {
+    return UpperCase(Word(DrawBelow(p_.random, WordCount()) + 1));
+  }
+  if (setup_.material == CopyMaterial::kCalls) {
+    return DrawCallSign(p_.random, p_.tables).text;
+  }
   std::string group;
   for (int i = 0; i < setup_.groupSize; ++i) {
     group += chars_[DrawIndex(weights_, p_.random.Next())];
@@ -266,6 +314,10 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
   ShowMarks(marks);
   tally_.Add(marks);
+  whole_ += Tally{
+      std::all_of(marks.begin(), marks.end(), [](const Mark& m) { return m.kind == MarkKind::kRight; }) ? 1
+                                                                                                        : 0,
+      1};
   if (number == setup_.groups) {
     return Outcome::kGoOn;
   }
@@ -357,7 +409,7 @@ CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
 }
 
 void CopySession::PlaceGroup(int number) {
-  const int per_line = std::max(1, (Screen::kCols - kFirstCol + kGroupGap) / (setup_.groupSize + kGroupGap));
+  const int per_line = std::max(1, (Screen::kCols - kFirstCol + kGroupGap) / (cell_width_ + kGroupGap));
   const int index = number - 1;
   const int line = index / per_line;
   if (line != line_) {
@@ -371,7 +423,7 @@ void CopySession::PlaceGroup(int number) {
     }
   }
   row_ = kFirstLineRow + kRowsPerLine * std::min(line, kLinesOnSheet - 1);
-  col_ = kFirstCol + (index % per_line) * (setup_.groupSize + kGroupGap);
+  col_ = kFirstCol + (index % per_line) * (cell_width_ + kGroupGap);
 }
 
 void CopySession::ShowPending(const std::string& group) {
@@ -385,9 +437,9 @@ void CopySession::ShowAnswer(const AnswerInput& answer) {
   Console& console = p_.console;
   console.Color(kSheet);
   console.Locate(row_ + 1, col_);
-  console.Print(answer.text() + std::string(setup_.groupSize - answer.text().size(), ' '));
+  console.Print(answer.text() + std::string(cell_width_ - answer.text().size(), ' '));
   console.Locate(row_ + 1,
-                 col_ + static_cast<int>(std::min(answer.text().size(), std::size_t(setup_.groupSize - 1))));
+                 col_ + static_cast<int>(std::min(answer.text().size(), std::size_t(cell_width_ - 1))));
 }
 
 void CopySession::ShowMarks(const std::vector<Mark>& marks) {
@@ -419,7 +471,8 @@ void CopySession::ShowMarks(const std::vector<Mark>& marks) {
 
 void CopySession::SaveToHistory() {
   if (tally_.groups() == 0) {
-    saved_note_ = "No group was answered: the history is left as it was.";
+    saved_note_ =
+        std::string("No ") + NamesOf(setup_.material).one + " was answered: the history is left as it was.";
     return;
   }
   if (setup_.historyFolder.empty()) {
@@ -438,6 +491,10 @@ void CopySession::SaveToHistory() {
   record.groupsDone = tally_.groups();
   record.groupsPlanned = setup_.groups;
   record.perChar = tally_.perChar();
+  if (setup_.material != CopyMaterial::kGroups) {
+    record.material = NamesOf(setup_.material).many;
+    record.whole = whole_;
+  }
   if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
     saved_note_ = "Not saved (" + *failure + "): " + path;
   } else {
@@ -448,11 +505,17 @@ void CopySession::SaveToHistory() {
 std::vector<std::string> CopySession::SummaryLines() const {
   std::vector<std::string> lines;
   const Tally total = tally_.Total();
+  const MaterialNames names = NamesOf(setup_.material);
   lines.push_back("Copy practice: " + std::to_string(tally_.groups()) + " of " +
-                  std::to_string(setup_.groups) + " groups, " + std::to_string(total.right) + " of " +
-                  std::to_string(total.sent) + " characters right (" + std::to_string(Percent(total)) +
-                  " %)");
-  lines.emplace_back();
+                  std::to_string(setup_.groups) + " " + names.many + ", " + std::to_string(total.right) +
+                  " of " + std::to_string(total.sent) + " characters right (" +
+                  std::to_string(Percent(total)) + " %)");
+  if (setup_.material == CopyMaterial::kGroups) {
+    lines.emplace_back();
+  } else {
+    lines.push_back(std::string("Whole ") + names.many + " right: " + std::to_string(whole_.right) + " of " +
+                    std::to_string(whole_.sent) + " (" + std::to_string(Percent(whole_)) + " %)");
+  }
   // Four columns of "E   12/12   100 %" two blanks apart, in the order of
   // the set: kSummaryTextWidth in all.
   std::string row;

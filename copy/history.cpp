@@ -94,6 +94,10 @@ std::string FormatSession(const SessionRecord& record) {
     line += " koch=" + std::to_string(record.kochLevel);
   }
   line += " groups=" + std::to_string(record.groupsDone) + "/" + std::to_string(record.groupsPlanned);
+  if (!record.material.empty()) {
+    line += " material=" + record.material + " whole=" + std::to_string(record.whole.right) + "/" +
+            std::to_string(record.whole.sent);
+  }
   for (const auto& [sign, tally] : record.perChar) {
     line += " ";
     line += sign;
@@ -145,6 +149,14 @@ std::optional<SessionRecord> ParseSession(std::string_view line) {
       record.groupsDone = groups->right;
       record.groupsPlanned = groups->sent;
       have_groups = true;
+    } else if (name == "material") {
+      record.material = std::string(value);
+    } else if (name == "whole") {
+      const std::optional<Tally> whole = Fraction(value);
+      if (!whole) {
+        return std::nullopt;
+      }
+      record.whole = *whole;
     }
     // Other names are left for later versions to give a meaning.
   }

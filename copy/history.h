@@ -10,7 +10,9 @@
 //
 // After the start time come fields name=value: wpm, the keyed speed; koch,
 // the Koch level of the session (absent when the characters were named);
-// groups, done/planned; then right/sent of each character sent.
+// groups, done/planned; material (words or calls, absent for groups of
+// characters) and whole, those copied without a fault / sent; then
+// right/sent of each character sent.
 //
 // The other drills keep their sessions in the same file, each line marked by
 // a field drill=NAME after the start time; copy practice keeps them as they
@@ -44,6 +46,8 @@ struct SessionRecord {
   int groupsDone = 0;
   int groupsPlanned = 0;
   std::map<char, Tally> perChar;
+  std::string material;  // "words" or "calls"; empty for groups of characters
+  Tally whole;           // of words or calls: those copied without a fault / sent
 
   Tally Total() const;
   bool completed() const { return groupsDone >= groupsPlanned; }

@@ -43,6 +43,9 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--koch", "41"}, "--koch"},
       {{"copy", "--koch", "3", "--chars", "E"}, "--chars excludes --koch"},
       {{"copy", "--wpm", "200"}, "--wpm"},
+      {{"copy", "--words", "--chars", "E"}, "excludes"},
+      {{"copy", "--calls", "--group-size", "3"}, "excludes"},
+      {{"copy", "--words", "--calls"}, "excludes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

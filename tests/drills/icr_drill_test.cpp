@@ -17,6 +17,7 @@
 
 #include "cli/history_place.h"
 #include "copy/history.h"
+#include "tests/support/listening_learner.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 
@@ -24,7 +25,6 @@ namespace tonelark {
 namespace {
 
 constexpr char kStartedAt[] = "2026-12-29T19:00:00Z";
-constexpr int kKeyedHz = 800;
 
 // What the scripted learner does with a character: the key and how long
 // after the character's end it comes.
@@ -40,14 +40,11 @@ class IcrDrillTest : public ProgramTest {
     setup.startedAt = kStartedAt;
     setup.settings = Settings{};
     setup.settings.speedWpm = 20;
-    setup.settings.toneHz = kKeyedHz;
   }
 
   // Runs the drill with the learner answering each beep `reaction_s` after
   // it starts and each character as `reply` says.
-  void Run(double reaction_s, std::function<Reply(char)> reply) {
-    reaction_s_ = reaction_s;
-    reply_ = std::move(reply);
+  void Run(double reaction_s, const std::function<Reply(char)>& reply) {
     WhenShown("Press a key", [this] {
       at_summary = screen;
       keys.Type(" ");
@@ -56,10 +53,22 @@ class IcrDrillTest : public ProgramTest {
     // Keeps the keyboard from running dry while the learner waits to hear
     // what comes; ends the drill should the learner fall silent.
     keys.TypeAt(clock.Now() + 3000, key::kEsc);
-    clock.At(clock.Now() + 0.001, [this] { Listen(); });
+    bool replay_next = false;
+    ListeningLearner learner(
+        clock, speaker, program->tables,
+        [&](const HeardSign& sign, double end_s) {
+          if (replay_next) {
+            replay_next = false;  // the character keyed again after a wrong key
+            return;
+          }
+          ++drawn[sign.sign];
+          const Reply r = reply(sign.sign);
+          replay_next = r.key != sign.sign;
+          keys.TypeAt(end_s + r.after_s, std::string(1, r.key));
+        },
+        kBeepHz, [&](const ToneEvent& beep) { keys.TypeAt(beep.start_s + reaction_s, "b"); });
     const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", ""});
     RunIcrDrill(ServicesOf(*program), setup, history);
-    done_ = true;
   }
 
   std::string Summary() const {
@@ -94,49 +103,6 @@ class IcrDrillTest : public ProgramTest {
   IcrSetup setup;
   std::optional<Screen> at_summary;
   std::map<char, int> drawn;  // the characters keyed, replays left out
-
- private:
-  // Looks at what has sounded every millisecond, as a learner listening.
-  void Listen() {
-    if (done_) {
-      return;
-    }
-    const std::vector<ToneEvent>& timeline = speaker.timeline();
-    for (; seen_ < timeline.size(); ++seen_) {
-      const ToneEvent& e = timeline[seen_];
-      if (e.hz == kBeepHz && !IsSweepTone(e)) {
-        keys.TypeAt(e.start_s + reaction_s_, "b");
-      }
-      if (e.hz == kKeyedHz) {
-        last_element_end_ = e.end_s();
-      }
-      reader_.Feed(e);
-    }
-    for (; answered_ < reader_.signs().size(); ++answered_) {
-      const char sign = reader_.signs()[answered_].sign;
-      if (sign == ' ') {
-        continue;  // the pause around a low tone
-      }
-      if (replay_next_) {
-        replay_next_ = false;  // the character keyed again after a wrong key
-        continue;
-      }
-      ++drawn[sign];
-      const Reply r = reply_(sign);
-      replay_next_ = r.key != sign;
-      keys.TypeAt(last_element_end_ + r.after_s, std::string(1, r.key));
-    }
-    clock.At(clock.Now() + 0.001, [this] { Listen(); });
-  }
-
-  double reaction_s_ = 0;
-  std::function<Reply(char)> reply_;
-  MorseReader reader_{program->tables};
-  std::size_t seen_ = 0;
-  std::size_t answered_ = 0;
-  double last_element_end_ = 0;
-  bool replay_next_ = false;
-  bool done_ = false;
 };
 
 TEST_F(IcrDrillTest, ResponseTimesRunFromTheKeyedEndWithTheReactionTakenOff) {
