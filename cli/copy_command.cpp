@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
@@ -13,7 +15,10 @@
 #include "copy/copy_session.h"
 #include "copy/history.h"
 #include "copy/stats_table.h"
+#include "drills/drill_figures.h"
+#include "drills/drill_kit.h"
 #include "platform/posix/posix_disk.h"
+#include "practice/progress.h"
 #include "shell/program.h"
 
 namespace tonelark {
@@ -58,7 +63,31 @@ int RunCopy(const CopyOptions& options) {
                        [&setup](Program& program, const std::string&) { RunCopySession(program, setup); });
 }
 
-int RunStats() {
+struct StatsOptions {
+  bool csv = false;
+  bool json = false;
+};
+
+// Every session of the history, copy practice's and the drills', in the
+// order of the file; lines of drills this version cannot read are counted.
+std::vector<SessionFigures> AllFigures(const History& history, int& unread) {
+  std::vector<SessionFigures> figures;
+  for (const std::string& line : history.lines) {
+    if (IsDrillLine(line)) {
+      const std::optional<DrillLine> drill = ParseDrillLine(line);
+      if (const std::optional<SessionFigures> f = drill ? DrillFigures(*drill) : std::nullopt) {
+        figures.push_back(*f);
+      } else {
+        ++unread;
+      }
+    } else if (const std::optional<SessionRecord> record = ParseSession(line)) {
+      figures.push_back(CopyFigures(*record));
+    }
+  }
+  return figures;
+}
+
+int RunStats(const StatsOptions& options) {
   const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
     throw CommandFailure("neither XDG_DATA_HOME nor HOME names a folder.");
@@ -69,11 +98,25 @@ int RunStats() {
   if (read.state == HistoryState::kUnreadable) {
     throw CommandFailure(path + ": " + read.problem);
   }
-  if (read.history.damagedLines > 0) {
+  int unread = 0;
+  const std::vector<SessionFigures> figures = AllFigures(read.history, unread);
+  if (read.history.damagedLines + unread > 0) {
     std::fprintf(stderr, "tonelark stats: warning: %s: %d damaged line(s) left out\n", path.c_str(),
-                 read.history.damagedLines);
+                 read.history.damagedLines + unread);
   }
-  std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
+  if (options.csv) {
+    std::fputs(ProgressCsv(figures).c_str(), stdout);
+  } else if (options.json) {
+    std::fputs(ProgressJson(figures).c_str(), stdout);
+  } else {
+    std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
+    if (!figures.empty()) {
+      std::fputs(("\n" + ProgressChart(figures)).c_str(), stdout);
+    }
+  }
+  if (std::fflush(stdout) != 0) {
+    throw CommandFailure("the figures could not be written.");
+  }
   return kExitOk;
 }
 
@@ -118,8 +161,15 @@ Subcommand CopySubcommand() {
 }
 
 Subcommand StatsSubcommand() {
-  return {"stats", "the copy practice history per character",
-          [](CLI::App&) -> SubcommandRun { return [] { return RunStats(); }; }};
+  return {"stats", "the practice history: per character, and per day and drill",
+          [](CLI::App& command) -> SubcommandRun {
+            auto options = std::make_shared<StatsOptions>();
+            CLI::Option* csv = command.add_flag("--csv", options->csv,
+                                                "every session and character as CSV, for other tools");
+            command.add_flag("--json", options->json, "every session and character as JSON, for other tools")
+                ->excludes(csv);
+            return [options] { return RunStats(*options); };
+          }};
 }
 
 }  // namespace tonelark

@@ -7,6 +7,7 @@
 
 #include "copy/history.h"
 #include "engine/code_table.h"
+#include "practice/progress.h"
 
 namespace tonelark {
 
@@ -19,5 +20,8 @@ inline constexpr int kStatsBarWidth = 20;
 // any others after them. For a history without sessions, the one line that
 // says so.
 std::string StatsTable(const History& history, const CodeTables& tables);
+
+// A copy session's figures for the progress chart and the exports.
+SessionFigures CopyFigures(const SessionRecord& record);
 
 }  // namespace tonelark

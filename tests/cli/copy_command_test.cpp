@@ -77,14 +77,33 @@ TEST_F(CopyCommandTest, StatsCountEverySessionAndTheLastFive) {
   const CommandResult stats = Run({"stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
   EXPECT_EQ(stats.err.find("warning"), 16u) << "the damaged line is warned about: " << stats.err;
-  EXPECT_EQ(stats.out,
-            "6 sessions of copy practice\n"
-            "\n"
-            "char  all sessions    last five\n"
-            "  E      20/30    67%     20/20   100%  ####################\n"
-            "  T      10/10   100%        -\n"
-            "  A       5/10    50%      5/10    50%  ##########..........\n"
-            "  all    35/50    70%     25/30    83%\n");
+  const std::string table =
+      "6 sessions of copy practice\n"
+      "\n"
+      "char  all sessions    last five\n"
+      "  E      20/30    67%     20/20   100%  ####################\n"
+      "  T      10/10   100%        -\n"
+      "  A       5/10    50%      5/10    50%  ##########..........\n"
+      "  all    35/50    70%     25/30    83%\n";
+  EXPECT_EQ(stats.out.substr(0, table.size()), table);
+  EXPECT_EQ(stats.out.substr(table.size(), 34), "\ncopy: accuracy and speed per day\n")
+      << "the chart follows";
+}
+
+TEST_F(CopyCommandTest, StatsChartEveryDrillAndWarnOfDrillLinesThatCannotBeRead) {
+  WriteHistory(
+      "2026-12-21T18:00:00Z drill=calls wpm=20 calls=4/4 right=3 score=3213 top=21\n"
+      "2026-12-21T19:00:00Z drill=calls wpm=20 calls=4/4 right=9 score=3213 top=21\n"
+      "2026-12-22T18:00:00Z drill=icr wpm=20 chars=1/1 react=200 E=300\n");
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.err.find("1 damaged line(s) left out"), std::string::npos) << "more right than sent";
+  EXPECT_NE(stats.out.find("No copy practice yet"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("calls: calls right and top speed per day\n  2026-12-21  "), std::string::npos);
+  EXPECT_NE(stats.out.find("icr: accuracy and speed per day\n  2026-12-22  "), std::string::npos);
+  const CommandResult both = Run({"stats", "--csv", "--json"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
 }
 
 TEST_F(CopyCommandTest, AnUnreadableHistoryFailsStatsByName) {

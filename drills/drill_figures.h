@@ -1,0 +1,15 @@
+// The drills' history lines as progress figures, for `tonelark stats`.
+#pragma once
+
+#include <optional>
+
+#include "drills/drill_kit.h"
+#include "practice/progress.h"
+
+namespace tonelark {
+
+// Nothing for a drill this version does not know, or a line of its that
+// cannot be read.
+std::optional<SessionFigures> DrillFigures(const DrillLine& line);
+
+}  // namespace tonelark
