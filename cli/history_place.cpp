@@ -45,8 +45,14 @@ DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place) {
     return link;
   }
   link.lines = read.history.lines;
-  link.append = [&disk, path = link.place, history = read.history](const std::string& line) {
-    return SaveHistoryLine(disk, path, history, line);
+  // Read again at the end, so that what another session added meanwhile
+  // stays in the file.
+  link.append = [&disk, path = link.place](const std::string& line) -> std::optional<std::string> {
+    const HistoryRead now = ReadHistory(disk, path);
+    if (now.state == HistoryState::kUnreadable) {
+      return now.problem;
+    }
+    return SaveHistoryLine(disk, path, now.history, line);
   };
   return link;
 }

@@ -144,6 +144,18 @@ TEST_F(CallsDrillTest, EscEndsTheTestAndOnlyAnsweredCallsCount) {
   EXPECT_NE(History().find("calls=1/5 right=1 score=100"), std::string::npos) << History();
 }
 
+TEST_F(CallsDrillTest, ASessionSavedMeanwhileElsewhereStaysInTheHistory) {
+  setup.fromFile = {"E"};
+  setup.calls = 1;
+  WhenShown("call 1 of 1", [this] {
+    WriteFile("data/tonelark/copy-history", "# header\n2026-12-29T17:59:00Z wpm=20 groups=1/1 E=5/5\n");
+  });
+  keys.Answer(" E\r");
+  Run();
+  EXPECT_EQ(History(), std::string("# header\n2026-12-29T17:59:00Z wpm=20 groups=1/1 E=5/5\n") + kStartedAt +
+                           " drill=calls wpm=20 calls=1/1 right=1 score=20 top=20\n");
+}
+
 TEST(CallPoints, LengthInUnitsTimesSpeed) {
   const CodeTables tables;
   struct Case {
