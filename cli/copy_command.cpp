@@ -69,12 +69,16 @@ struct StatsOptions {
 };
 
 // Every session of the history, copy practice's and the drills', in the
-// order of the file; lines of drills this version cannot read are counted.
+// order of the file; the lines of a known drill that cannot be read are
+// counted, those of drills this version does not know passed over.
 std::vector<SessionFigures> AllFigures(const History& history, int& unread) {
   std::vector<SessionFigures> figures;
   for (const std::string& line : history.lines) {
     if (IsDrillLine(line)) {
       const std::optional<DrillLine> drill = ParseDrillLine(line);
+      if (drill && !KnownDrill(*drill)) {
+        continue;  // a drill of a later version
+      }
       if (const std::optional<SessionFigures> f = drill ? DrillFigures(*drill) : std::nullopt) {
         figures.push_back(*f);
       } else {

@@ -18,6 +18,7 @@
 #include "practice/call_sign_draw.h"
 #include "practice/random_draw.h"
 #include "practice/word_list.h"
+#include "practice/wrapped.h"
 #include "shell/number_text.h"
 #include "shell/program.h"
 
@@ -86,27 +87,6 @@ std::string TitleText(const std::string& tail) {
     text = std::string(left, ' ') + text + std::string(width - text.size() - left, ' ');
   }
   return text;
-}
-
-// `text` in lines of at most `width`, broken at blanks where there are any.
-std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + width);
-    if (end < text.size()) {
-      const std::size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > at) {
-        end = blank;
-      }
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    while (at < text.size() && text[at] == ' ') {
-      ++at;
-    }
-  }
-  return lines;
 }
 
 class CopySession {

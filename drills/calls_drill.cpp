@@ -342,7 +342,7 @@ std::vector<std::string> CallsDrill::SummaryLines(const std::string& saved) cons
   } else {
     lines.push_back("Personal best: " + std::to_string(best));
   }
-  for (const std::string& line : WrappedText(saved, kDrillSummaryWidth)) {
+  for (const std::string& line : Wrapped(saved, kDrillSummaryWidth)) {
     lines.push_back(line);
   }
   lines.emplace_back();

@@ -73,6 +73,8 @@ std::optional<SessionFigures> IcrSessionFigures(const DrillLine& line, SessionFi
 
 }  // namespace
 
+bool KnownDrill(const DrillLine& line) { return line.drill == "calls" || line.drill == "icr"; }
+
 std::optional<SessionFigures> DrillFigures(const DrillLine& line) {
   SessionFigures figures;
   figures.startedAt = line.startedAt;

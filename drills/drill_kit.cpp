@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "practice/wrapped.h"
 #include "shell/colours.h"
 
 namespace tonelark {
@@ -90,26 +91,6 @@ std::string DrillTitle(const std::string& name, const std::string& tail) {
   return text;
 }
 
-std::vector<std::string> WrappedText(const std::string& text, std::size_t width) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + width);
-    if (end < text.size()) {
-      const std::size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > at) {
-        end = blank;
-      }
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    while (at < text.size() && text[at] == ' ') {
-      ++at;
-    }
-  }
-  return lines;
-}
-
 std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history) {
   std::vector<std::string> warnings;
   if (!soundNotice.empty()) {
@@ -124,7 +105,7 @@ std::vector<std::string> DrillWarnings(const std::string& soundNotice, const Dri
 void ShowDrillWarnings(Console& console, int row, const std::vector<std::string>& warnings) {
   console.Color(kNotice);
   for (const std::string& warning : warnings) {
-    for (const std::string& line : WrappedText("Warning: " + warning, Screen::kCols - kTextCol - 1)) {
+    for (const std::string& line : Wrapped("Warning: " + warning, Screen::kCols - kTextCol - 1)) {
       console.Locate(row++, kTextCol);
       console.Print(line);
     }

@@ -13,6 +13,7 @@
 #include "engine/code_table.h"
 #include "engine/keyer.h"
 #include "platform/pc.h"
+#include "practice/wrapped.h"
 #include "shell/console.h"
 #include "shell/program.h"
 #include "shell/random.h"
@@ -65,9 +66,6 @@ std::string SaveDrillLine(const DrillHistory& history, const std::string& line);
 // The drill's title bar text: "Tonelark 3.01 - NAME - TAIL", centred on
 // the whole bar, so a shorter one covers a longer.
 std::string DrillTitle(const std::string& name, const std::string& tail);
-
-// `text` in lines of at most `width`, broken at blanks where there are any.
-std::vector<std::string> WrappedText(const std::string& text, std::size_t width);
 
 // The intro's warnings: no sound (`soundNotice` says why), no history.
 std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history);

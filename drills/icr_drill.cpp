@@ -345,7 +345,7 @@ std::vector<std::string> IcrDrill::SummaryLines(const std::string& saved) const 
   lines.emplace_back();
   lines.push_back("known: " + (known.empty() ? std::string("none yet") : known));
   lines.emplace_back("(95 % right, median under 500 ms, over the last 20 tries at this speed)");
-  for (const std::string& line : WrappedText(saved, kDrillSummaryWidth)) {
+  for (const std::string& line : Wrapped(saved, kDrillSummaryWidth)) {
     lines.push_back(line);
   }
   lines.emplace_back();

@@ -94,10 +94,12 @@ TEST_F(CopyCommandTest, StatsChartEveryDrillAndWarnOfDrillLinesThatCannotBeRead)
   WriteHistory(
       "2026-12-21T18:00:00Z drill=calls wpm=20 calls=4/4 right=3 score=3213 top=21\n"
       "2026-12-21T19:00:00Z drill=calls wpm=20 calls=4/4 right=9 score=3213 top=21\n"
-      "2026-12-22T18:00:00Z drill=icr wpm=20 chars=1/1 react=200 E=300\n");
+      "2026-12-22T18:00:00Z drill=icr wpm=20 chars=1/1 react=200 E=300\n"
+      "2026-12-22T19:00:00Z drill=later wpm=20\n");
   const CommandResult stats = Run({"stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
-  EXPECT_NE(stats.err.find("1 damaged line(s) left out"), std::string::npos) << "more right than sent";
+  EXPECT_NE(stats.err.find("1 damaged line(s) left out"), std::string::npos)
+      << "more right than sent, and not the drill of a later version: " << stats.err;
   EXPECT_NE(stats.out.find("No copy practice yet"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("calls: calls right and top speed per day\n  2026-12-21  "), std::string::npos);
   EXPECT_NE(stats.out.find("icr: accuracy and speed per day\n  2026-12-22  "), std::string::npos);
