@@ -75,9 +75,9 @@ int RunCalls(const CallsOptions& options) {
   }
   const HistoryPlace place = FindHistoryFolder();
   setup.startedAt = UtcNow();
-  return RunOnTerminal("calls", setup.settings, [&](Program& program, const std::string& soundNotice) {
-    const DrillHistory history = OpenDrillHistory(program.pc.disk, place);
-    setup.warnings = DrillWarnings(soundNotice, history);
+  return RunOnTerminal("calls", setup.settings, [&](Program& program, const std::string& soundProblem) {
+    const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
+    setup.warnings = DrillWarnings(history);
     RunCallsDrill(ServicesOf(program), setup, history);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/drill_commands.h"
 #include "cli/render.h"
 #include "cli/send.h"
+#include "cli/standard_output.h"
 #include "cli/subcommand.h"
 #include "cli/version.h"
 
@@ -55,6 +57,16 @@ std::string ExtrasMessage(const CLI::App& app, const CLI::ExtrasError& e) {
   return (word.size() > 1 && word.front() == '-' ? "unknown option '" : "unexpected argument '") + word + "'";
 }
 
+// The status to end with once `command` has printed what it had to: a
+// failure instead of success when that did not reach standard output.
+int Finished(const std::string& command, int status) {
+  if (const std::optional<std::string> failure = FlushStdout()) {
+    std::fprintf(stderr, "%s: %s\n", command.c_str(), failure->c_str());
+    return status == kExitOk ? kExitFailure : status;
+  }
+  return status;
+}
+
 int Usage(const std::string& command, const std::string& message) {
   std::fprintf(stderr, "%s: %s\nRun '%s --help' for usage.\n", command.c_str(), FirstLine(message).c_str(),
                command.c_str());
@@ -64,6 +76,7 @@ int Usage(const std::string& command, const std::string& message) {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+  HoldClosedStandardStreams();
   CLI::App app(kDescription, kProgramName);
   app.set_help_flag("-h,--help", "print this help and exit");
   app.set_version_flag("-V,--version", VersionLine(), "print the version and the build and exit");
@@ -78,11 +91,11 @@ int RunCommandLine(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::CallForAllHelp& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::CallForVersion& e) {
-    return app.exit(e, std::cout, std::cerr);
+    return Finished(CommandName(app), app.exit(e, std::cout, std::cerr));
   } catch (const CLI::ExtrasError& e) {
     return Usage(CommandName(app), ExtrasMessage(app, e));
   } catch (const CLI::ParseError& e) {
@@ -93,7 +106,7 @@ int RunCommandLine(int argc, char** argv) {
     if (command->parsed()) {
       const std::string name = std::string(kProgramName) + " " + command->get_name();
       try {
-        return run();
+        return Finished(name, run());
       } catch (const UsageError& e) {
         return Usage(name, e.what());
       } catch (const CommandFailure& e) {

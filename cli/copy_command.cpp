@@ -56,11 +56,13 @@ int RunCopy(const CopyOptions& options) {
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
+  setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
 
-  // A copy session has no place yet for the sound notice.
-  return RunOnTerminal("copy", settings,
-                       [&setup](Program& program, const std::string&) { RunCopySession(program, setup); });
+  return RunOnTerminal("copy", settings, [&setup](Program& program, const std::string& soundProblem) {
+    setup.soundProblem = soundProblem;
+    RunCopySession(program, setup);
+  });
 }
 
 struct StatsOptions {
@@ -117,9 +119,6 @@ int RunStats(const StatsOptions& options) {
     if (!figures.empty()) {
       std::fputs(("\n" + ProgressChart(figures)).c_str(), stdout);
     }
-  }
-  if (std::fflush(stdout) != 0) {
-    throw CommandFailure("the figures could not be written.");
   }
   return kExitOk;
 }

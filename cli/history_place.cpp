@@ -1,6 +1,10 @@
 #include "cli/history_place.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -10,17 +14,34 @@
 
 namespace tonelark {
 
+namespace {
+
+// Saving replaces the history file through a new file beside it, so the
+// folder must take new files and an existing history must be writable.
+std::string WhyNotWritable(const std::string& folder) {
+  if (access(folder.c_str(), W_OK) != 0) {
+    return folder + ": " + std::strerror(errno);
+  }
+  const std::string path = folder + "/" + kHistoryFileName;
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    return path + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+}  // namespace
+
 HistoryPlace FindHistoryFolder() {
   const std::optional<std::string> folder = HistoryFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   if (!folder) {
-    return {"", "neither XDG_DATA_HOME nor HOME names a folder."};
+    return {"", "neither XDG_DATA_HOME nor HOME names a folder.", ""};
   }
   std::error_code error;
   std::filesystem::create_directories(*folder, error);
   if (error) {
-    return {"", *folder + ": " + error.message()};
+    return {"", *folder + ": " + error.message(), ""};
   }
-  return {*folder, ""};
+  return {*folder, "", WhyNotWritable(*folder)};
 }
 
 std::string UtcNow() {
@@ -32,7 +53,7 @@ std::string UtcNow() {
   return text;
 }
 
-DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place) {
+DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place, const std::string& soundProblem) {
   DrillHistory link;
   if (place.folder.empty()) {
     link.problem = place.problem;
@@ -45,6 +66,15 @@ DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place) {
     return link;
   }
   link.lines = read.history.lines;
+  if (!place.unwritable.empty()) {
+    link.problem = "the history cannot be written (" + place.unwritable + ").";
+    return link;
+  }
+  if (!soundProblem.empty()) {
+    link.problem = "nothing sounded, so the answers say nothing of what was heard.";
+    link.soundProblem = soundProblem;
+    return link;
+  }
   // Read again at the end, so that what another session added meanwhile
   // stays in the file.
   link.append = [&disk, path = link.place](const std::string& line) -> std::optional<std::string> {

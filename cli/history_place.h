@@ -13,6 +13,7 @@ namespace tonelark {
 struct HistoryPlace {
   std::string folder;
   std::string problem;
+  std::string unwritable;  // why the history there cannot be written, if so
 };
 
 HistoryPlace FindHistoryFolder();
@@ -21,8 +22,9 @@ HistoryPlace FindHistoryFolder();
 std::string UtcNow();
 
 // The history at `place` as a drill sees it, read through `disk`, which
-// must outlive what is returned. A history that cannot be read is left
-// alone: no session is added to it.
-DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place);
+// must outlive what is returned. A history that cannot be read or written
+// is left alone, and so it is when no sound device was found
+// (`soundProblem` says why): then no session is added to it.
+DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place, const std::string& soundProblem);
 
 }  // namespace tonelark

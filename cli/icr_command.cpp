@@ -53,9 +53,9 @@ int RunIcr(const IcrOptions& options) {
   }
   setup.settings = ResolveSettings(options.keying);
   setup.startedAt = UtcNow();
-  return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundNotice) {
-    const DrillHistory history = OpenDrillHistory(program.pc.disk, place);
-    setup.warnings = DrillWarnings(soundNotice, history);
+  return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundProblem) {
+    const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
+    setup.warnings = DrillWarnings(history);
     RunIcrDrill(ServicesOf(program), setup, history);
   });
 }

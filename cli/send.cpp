@@ -1,11 +1,14 @@
 #include "cli/send.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
+#include "cli/standard_output.h"
 #include "cli/stop_signals.h"
 #include "cli/text_keying.h"
 
@@ -18,9 +21,18 @@ struct SendOptions {
   std::string input = "-";
 };
 
+// Why standard output took no more, for the one line that reports it.
+class EchoFailed : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The echo must reach standard output as it is keyed; where it cannot (a
+// full disk, a closed output) keying on would only hide the failure.
 void EchoNow(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    throw EchoFailed(StdoutFailure(errno));
+  }
 }
 
 int Send(const SendOptions& options) {
@@ -29,10 +41,17 @@ int Send(const SendOptions& options) {
   StopSignals stop_signals;
   StoppableClock clock;
   std::string notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice);
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice, [](const std::string& news) {
+    std::fprintf(stderr, "tonelark send: %s\n", news.c_str());
+  });
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();
+    }
+    // Keying a text no one hears is a failure a script must see, unless
+    // silence was asked for.
+    if (!SoundOffByChoice()) {
+      throw CommandFailure(notice + "; nothing is keyed (TONELARK_SOUND=off echoes the text without sound).");
     }
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
@@ -42,6 +61,7 @@ int Send(const SendOptions& options) {
     mid_line = text.empty() ? mid_line : text.back() != '\n';
   });
   int stop_signal = 0;
+  std::string echo_failure;
   try {
     std::string line;
     while (input.NextLine(line)) {
@@ -49,16 +69,25 @@ int Send(const SendOptions& options) {
     }
   } catch (const ProgramStop& e) {
     stop_signal = e.signal_number();
+  } catch (const EchoFailed& e) {
+    echo_failure = e.what();
   } catch (const BasicError& e) {
     throw CommandFailure(KeyingRefused(e, settings));
   }
-  if (stop_signal != 0) {
+  if (stop_signal != 0 || !echo_failure.empty()) {
     speaker->Hush();  // at once, not at the end of the character
   }
   speaker.reset();  // closes the device once the sound has ended or been cut
+  if (!echo_failure.empty()) {
+    throw CommandFailure(echo_failure);
+  }
   if (stop_signal != 0) {
     if (mid_line) {
-      EchoNow("\n");
+      try {
+        EchoNow("\n");
+      } catch (const EchoFailed&) {
+        // The stop is what the shell must see.
+      }
     }
     DieBy(stop_signal);
   }

@@ -6,12 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/speakers.h"
 #include "platform/pc.h"
 
 namespace tonelark {
 
 // Never nullptr. `notice` gets one sentence saying why the sound is off, or
-// stays empty. `clock` must outlive the speaker.
-std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice);
+// stays empty; `news` (when given) hears of the sound server going away and
+// coming back while the speaker lives. `clock` must outlive the speaker.
+std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news = {});
+
+// TONELARK_SOUND=off: silence asked for, as against no sound device found.
+bool SoundOffByChoice();
 
 }  // namespace tonelark

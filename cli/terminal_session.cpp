@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "cli/subcommand.h"
 #include "platform/posix/posix_disk.h"
 #include "platform/terminal/terminal.h"
@@ -11,7 +12,7 @@
 namespace tonelark {
 
 int RunOnTerminal(const std::string& name, const Settings& settings,
-                  const std::function<void(Program&, const std::string& soundNotice)>& session) {
+                  const std::function<void(Program&, const std::string& soundProblem)>& session) {
   Screen screen;
   std::string why_not;
   std::unique_ptr<Terminal> terminal = Terminal::Open(screen, &why_not);
@@ -20,17 +21,25 @@ int RunOnTerminal(const std::string& name, const Settings& settings,
   }
   std::string sound_notice;
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
+  std::string sound_problem;
+  if (!sound_notice.empty() && !SoundOffByChoice()) {
+    sound_problem = sound_notice;
+    if (sound_problem.back() == '.') {
+      sound_problem.pop_back();
+    }
+  }
   PosixDisk disk(".");
   Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
   int status = kExitOk;
+  int stop_signal = 0;
   std::string message;
   {
     Program program(pc);
     program.settings = settings;
     try {
-      session(program, sound_notice);
+      session(program, sound_problem);
     } catch (const ProgramStop& e) {
-      status = 128 + e.signal_number();
+      stop_signal = e.signal_number();
     } catch (const InputEnded&) {
       message = "the terminal closed.";
       status = kExitFailure;
@@ -43,6 +52,10 @@ int RunOnTerminal(const std::string& name, const Settings& settings,
   terminal.reset();
   if (!message.empty()) {
     std::fprintf(stderr, "tonelark %s: %s\n", name.c_str(), message.c_str());
+  }
+  if (stop_signal != 0) {
+    DieBy(stop_signal);  // as the shell expects of a program stopped
+    status = 128 + stop_signal;
   }
   return status;
 }

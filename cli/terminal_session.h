@@ -10,11 +10,12 @@
 
 namespace tonelark {
 
-// `session` gets the program and the sentence that says why there is no
-// sound (empty when there is). Returns the exit status: 0, 128 + a stop
-// signal, or 1 after printing "tonelark NAME: why" for a failure. Raises
+// `session` gets the program and, when no sound device was found, why not
+// (empty when there is sound, or when TONELARK_SOUND=off asked for quiet).
+// Returns the exit status: 0, or 1 after printing "tonelark NAME: why" for
+// a failure; a stop signal ends the program by that signal. Raises
 // CommandFailure when the terminal cannot be opened.
 int RunOnTerminal(const std::string& name, const Settings& settings,
-                  const std::function<void(Program&, const std::string& soundNotice)>& session);
+                  const std::function<void(Program&, const std::string& soundProblem)>& session);
 
 }  // namespace tonelark

@@ -218,22 +218,30 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol);
   console.Print("Press a key to begin.");
 
-  std::string warning;
+  std::vector<std::string> warnings;
+  if (!setup_.soundProblem.empty()) {
+    warnings.push_back(setup_.soundProblem + "; this session is not added to the history.");
+  }
   if (setup_.historyFolder.empty()) {
-    warning = "No history is kept: " + setup_.historyProblem;
+    warnings.push_back("No history is kept: " + setup_.historyProblem);
   } else if (history_.state == HistoryState::kUnreadable) {
-    warning = "The history cannot be read (" + history_.problem +
-              "); it is left as it is and this session is not added to it.";
-  } else if (history_.history.damagedLines > 0) {
-    warning = "The history has " + std::to_string(history_.history.damagedLines) +
-              " damaged line(s); they are kept as they stand.";
+    warnings.push_back("The history cannot be read (" + history_.problem +
+                       "); it is left as it is and this session is not added to it.");
+  } else if (!setup_.historyUnwritable.empty()) {
+    warnings.push_back("The history cannot be written (" + setup_.historyUnwritable +
+                       "); this session will not be saved.");
+  }
+  if (history_.state != HistoryState::kUnreadable && history_.history.damagedLines > 0) {
+    warnings.push_back("The history has " + std::to_string(history_.history.damagedLines) +
+                       " damaged line(s); they are kept as they stand.");
   }
   console.Color(kNotice);
   row = kSheetTop + 9;
-  for (const std::string& line :
-       Wrapped(warning.empty() ? "" : "Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
-    console.Locate(row++, kFirstCol);
-    console.Print(line);
+  for (const std::string& warning : warnings) {
+    for (const std::string& line : Wrapped("Warning: " + warning, Screen::kCols - kFirstCol - 1)) {
+      console.Locate(row++, kFirstCol);
+      console.Print(line);
+    }
   }
   console.Color(kSheet);
   console.Locate(kSheetTop + 6, kFirstCol + 21);
@@ -453,6 +461,10 @@ void CopySession::SaveToHistory() {
   if (tally_.groups() == 0) {
     saved_note_ =
         std::string("No ") + NamesOf(setup_.material).one + " was answered: the history is left as it was.";
+    return;
+  }
+  if (!setup_.soundProblem.empty()) {
+    saved_note_ = "Not saved: nothing sounded, so the answers say nothing of what was heard.";
     return;
   }
   if (setup_.historyFolder.empty()) {

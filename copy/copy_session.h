@@ -28,7 +28,15 @@ struct CopySetup {
   int groupSize = 5;           // of groups only
   std::string historyFolder;   // empty: no history can be kept
   std::string historyProblem;  // why not, when it is empty
-  std::string startedAt;       // the session's start time as the history records it
+  // Why the history, though there, cannot be written (the session is then
+  // lost at the end): said on the opening page. Empty when it can.
+  std::string historyUnwritable;
+  // Why nothing sounds, in the words of the sound notice: said on the
+  // opening page, and the session, whose answers were never heard, is kept
+  // out of the history and so out of the draw's weights. Empty when the
+  // sound works or silence was asked for.
+  std::string soundProblem;
+  std::string startedAt;  // the session's start time as the history records it
 };
 
 // Runs one session, keyed at p.settings. Words and calls are marked as

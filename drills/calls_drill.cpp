@@ -162,10 +162,10 @@ void CallsDrill::Run() {
 
 void CallsDrill::ShowIntro() {
   Console& console = s_.console;
-  const std::string from = setup_.fromFile.empty() ? "made-up call signs" : "calls from the file";
+  const std::string from = setup_.fromFile.empty() ? " made up from the prefixes" : " from the file";
   console.Locate(kSheetTop + 1, kTextCol);
-  console.Print("Call-sign speed test: " + std::to_string(setup_.calls) + " " + from + ", starting at " +
-                WpmText(wpm_) + " wpm");
+  console.Print("Call-sign speed test: " + std::to_string(setup_.calls) +
+                (setup_.calls == 1 ? " call" : " calls") + from + ", starting at " + WpmText(wpm_) + " wpm");
   console.Locate(kSheetTop + 3, kTextCol);
   console.Print("Type each call and Enter. Right: " + WpmText(setup_.stepWpm) +
                 " wpm faster, wrong: " + WpmText(setup_.stepWpm) + " wpm slower.");

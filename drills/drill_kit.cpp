@@ -91,15 +91,14 @@ std::string DrillTitle(const std::string& name, const std::string& tail) {
   return text;
 }
 
-std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history) {
-  std::vector<std::string> warnings;
-  if (!soundNotice.empty()) {
-    warnings.push_back("no sound: " + soundNotice);
+std::vector<std::string> DrillWarnings(const DrillHistory& history) {
+  if (!history.soundProblem.empty()) {
+    return {history.soundProblem + "; this session is not added to the history."};
   }
   if (!history.problem.empty()) {
-    warnings.push_back("no history is kept: " + history.problem);
+    return {"No history is kept: " + history.problem};
   }
-  return warnings;
+  return {};
 }
 
 void ShowDrillWarnings(Console& console, int row, const std::vector<std::string>& warnings) {

@@ -44,7 +44,8 @@ struct DrillHistory {
   std::string problem;
   // Adds a line; the reason when that failed, nothing on success.
   std::function<std::optional<std::string>(const std::string& line)> append;
-  std::string place;  // the file, for the summary
+  std::string place;         // the file, for the summary
+  std::string soundProblem;  // why nothing sounded, when no sound device was found
 };
 
 // A drill's line of the history: "<start> drill=NAME name=value ...".
@@ -67,8 +68,9 @@ std::string SaveDrillLine(const DrillHistory& history, const std::string& line);
 // the whole bar, so a shorter one covers a longer.
 std::string DrillTitle(const std::string& name, const std::string& tail);
 
-// The intro's warnings: no sound (`soundNotice` says why), no history.
-std::vector<std::string> DrillWarnings(const std::string& soundNotice, const DrillHistory& history);
+// The intro's warnings: no sound device (so the session is not kept), no
+// history.
+std::vector<std::string> DrillWarnings(const DrillHistory& history);
 
 // Prints the intro's warnings (no sound, no history) from row `row` on, in
 // yellow; each starts "Warning: ".

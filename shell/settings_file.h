@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/settings.h"
 #include "shell/files.h"
@@ -14,12 +15,20 @@ namespace tonelark {
 inline constexpr char kSettingsFileName[] = "DEFAULT.VAL";
 
 // A numeric item that is no number (loading it as 0 would divide by zero
-// later), or a pitch or speed that cannot be keyed: start-up stops with a
-// message naming the file and the item.
+// later), or a value of items 1-8 that cannot be keyed (a pitch, a speed, a
+// gap scale, an end of a random range): start-up stops with a message
+// naming the file and the item.
 class SettingsFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// How an item read from the file is shown in a message: in double quotes,
+// control bytes as ^X, other bytes outside ASCII as \xHH, and cut with "..."
+// after kShownItemChars of them, so that no byte of the file can act on the
+// terminal or bury the message.
+inline constexpr std::size_t kShownItemChars = 40;
+std::string ShownItem(std::string_view item);
 
 // Reads the ten items into a record, values as they stand (a byte-order
 // mark and blanks or tabs around the items skipped). Raises the file

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/audio/on_demand.h"
@@ -260,9 +263,57 @@ bool Configure(const AlsaLibrary& alsa, snd_pcm_t* pcm, int* rate_hz, int* chann
   return false;
 }
 
+// Opening and configuring ALSA's default device, on a thread of its own:
+// through ALSA's plugin for a sound server that does not answer, opening
+// waits on the server with no limit of its own, so the program stops
+// waiting at its deadline and leaves the open behind, which closes the
+// device itself should it ever finish.
+struct AlsaOpening {
+  std::mutex mutex;
+  std::condition_variable done_news;
+  bool done = false;
+  bool abandoned = false;
+  snd_pcm_t* pcm = nullptr;
+  int rate_hz = 0;
+  int channels = 0;
+  std::int64_t buffer_samples = 0;
+  std::string why_not;
+};
+
+void OpenAndConfigure(const AlsaLibrary& alsa, AlsaOpening& opening) {
+  snd_pcm_t* pcm = nullptr;
+  int rate_hz = 0;
+  int channels = 0;
+  std::int64_t buffer_samples = 0;
+  std::string why_not;
+  if (alsa.pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    pcm = nullptr;
+    why_not = "no sound device";
+  } else if (!Configure(alsa, pcm, &rate_hz, &channels, &buffer_samples)) {
+    alsa.pcm_close(pcm);
+    pcm = nullptr;
+    why_not = "the sound device takes no format we play";
+  }
+  std::lock_guard<std::mutex> lock(opening.mutex);
+  if (opening.abandoned) {
+    if (pcm != nullptr) {
+      alsa.pcm_close(pcm);
+    }
+    return;
+  }
+  opening.pcm = pcm;
+  opening.rate_hz = rate_hz;
+  opening.channels = channels;
+  opening.buffer_samples = buffer_samples;
+  opening.why_not = why_not;
+  opening.done = true;
+  opening.done_news.notify_one();
+}
+
 }  // namespace
 
-std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
+                                         std::chrono::steady_clock::time_point give_up) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) {
     if (why_not != nullptr) {
@@ -271,25 +322,26 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not) {
     return nullptr;
   }
   alsa->lib_error_set_handler(&IgnoreAlsaError);
+  RouteLibraryLogAway();
   QuietStderr quiet;
-  snd_pcm_t* pcm = nullptr;
-  int rate_hz = 0;
-  int channels = 0;
-  if (alsa->pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+  auto opening = std::make_shared<AlsaOpening>();
+  std::thread([alsa, opening] { OpenAndConfigure(*alsa, *opening); }).detach();
+  std::unique_lock<std::mutex> lock(opening->mutex);
+  if (!opening->done_news.wait_until(lock, give_up, [&opening] { return opening->done; })) {
+    opening->abandoned = true;
     if (why_not != nullptr) {
-      *why_not = "no sound device";
+      *why_not = "the sound device does not answer";
     }
     return nullptr;
   }
-  std::int64_t buffer_samples = 0;
-  if (!Configure(*alsa, pcm, &rate_hz, &channels, &buffer_samples)) {
-    alsa->pcm_close(pcm);
+  if (opening->pcm == nullptr) {
     if (why_not != nullptr) {
-      *why_not = "the sound device takes no format we play";
+      *why_not = opening->why_not;
     }
     return nullptr;
   }
-  return std::make_unique<AlsaSpeaker>(clock, *alsa, pcm, rate_hz, channels, buffer_samples);
+  return std::make_unique<AlsaSpeaker>(clock, *alsa, opening->pcm, opening->rate_hz, opening->channels,
+                                       opening->buffer_samples);
 }
 
 }  // namespace tonelark

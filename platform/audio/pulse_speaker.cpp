@@ -25,8 +25,6 @@ namespace tonelark {
 
 namespace {
 
-// How long opening may take: a local server answers in a few milliseconds.
-constexpr auto kOpenTimeout = std::chrono::milliseconds(1500);
 // How long closing lets the last tone play out.
 constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
 constexpr std::size_t kFrameBytes = sizeof(float);
@@ -44,15 +42,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
   return static_cast<std::uint32_t>(std::max(1.0, seconds * rate_hz)) * kFrameBytes;
 }
 
-// libpulse writes its own errors to stderr, which is the terminal.
-void RouteLibraryLogAway() {
-  if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_SYSLOG") == nullptr &&
-      std::getenv("PULSE_LOG_JOURNAL") == nullptr) {
-    setenv("PULSE_LOG_FILE", "/dev/null", 0);
-  }
-}
-
-class PulseSpeaker final : public Speaker {
+class PulseSpeaker final : public ServerSpeaker {
  public:
   explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
 
@@ -95,9 +85,9 @@ class PulseSpeaker final : public Speaker {
     pa_threaded_mainloop_free(loop_);
   }
 
-  // Connects to the server and opens the stream, corked; "" on success,
-  // else the reason.
-  std::string Open() {
+  // Connects to the server and opens the stream, corked, by `give_up`; ""
+  // on success, else the reason.
+  std::string Open(std::chrono::steady_clock::time_point give_up) {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) {
       return "no sound server";
@@ -112,10 +102,12 @@ class PulseSpeaker final : public Speaker {
       return "no sound server";
     }
     pa_threaded_mainloop_lock(loop_);
-    std::string reason = OpenLocked();
+    std::string reason = OpenLocked(give_up);
     pa_threaded_mainloop_unlock(loop_);
     return reason;
   }
+
+  bool ServerLost() const override { return lost_.load(std::memory_order_relaxed); }
 
  protected:
   void Play(int hz, double ticks) override {
@@ -139,11 +131,13 @@ class PulseSpeaker final : public Speaker {
   }
 
  private:
-  std::string OpenLocked() {
-    const auto give_up = std::chrono::steady_clock::now() + kOpenTimeout;
+  std::string OpenLocked(std::chrono::steady_clock::time_point give_up) {
     auto context_settled = [this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; };
     if (!WaitLocked(context_settled, give_up) || pa_context_get_state(context_) != PA_CONTEXT_READY) {
-      return "no sound server";
+      // Still on the way at the deadline: a server is there (it took the
+      // connection) but does not answer, as when it is stopped.
+      return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ? "the sound server does not answer"
+                                                                : "no sound server";
     }
     // The default sink's own rate, so the server need not resample.
     int rate_hz = 0;
@@ -316,10 +310,17 @@ class PulseSpeaker final : public Speaker {
     }
   }
 
-  static void OnContextState(pa_context*, void*) {}
+  // A server that goes away (a restart) fails the context, and the stream
+  // with it: from then on nothing plays until the speaker is opened anew.
+  static void OnContextState(pa_context* context, void* self) {
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context))) {
+      static_cast<PulseSpeaker*>(self)->lost_.store(true, std::memory_order_relaxed);
+    }
+  }
 
   static void OnStreamState(pa_stream* stream, void* self) {
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+      static_cast<PulseSpeaker*>(self)->lost_.store(true, std::memory_order_relaxed);
       // Nobody plays any more: the scheduler must see the position stand
       // still and follow the Clock.
       static_cast<PulseSpeaker*>(self)->tones_->SetAwaiting(false);
@@ -391,6 +392,9 @@ class PulseSpeaker final : public Speaker {
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
+  // Set by the mainloop's thread once the server or the stream has failed.
+  std::atomic<bool> lost_{false};
+
   // The writer's state; all under the mainloop's lock.
   bool release_ = false;
   bool awaiting_ = true;
@@ -402,13 +406,14 @@ class PulseSpeaker final : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not) {
+std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
+                                                std::chrono::steady_clock::time_point give_up) {
   RouteLibraryLogAway();
   auto speaker = std::make_unique<PulseSpeaker>(clock);
   std::string reason;
   {
     QuietStderr quiet;
-    reason = speaker->Open();
+    reason = speaker->Open(give_up);
     if (!reason.empty()) {
       speaker.reset();
     }

@@ -6,8 +6,19 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace tonelark {
+
+// libpulse (ours, or the one ALSA's plugin loads) writes its own errors to
+// stderr, which is the terminal, also long after an open: into a log of
+// nothing instead, unless the learner chose where its log goes.
+inline void RouteLibraryLogAway() {
+  if (std::getenv("PULSE_LOG_FILE") == nullptr && std::getenv("PULSE_LOG_SYSLOG") == nullptr &&
+      std::getenv("PULSE_LOG_JOURNAL") == nullptr) {
+    setenv("PULSE_LOG_FILE", "/dev/null", 0);
+  }
+}
 
 class QuietStderr {
  public:

@@ -1,9 +1,11 @@
 // The two ways to a sound card, each written on demand: the sound server's
 // own protocol, and ALSA's default device where no server runs. Each gives
 // nullptr, with a short reason in `*why_not` (when given), when it does not
-// open; neither prints anything. `clock` must outlive the speaker.
+// open by `give_up`, so that a server that does not answer never holds the
+// program; neither prints anything. `clock` must outlive the speaker.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,7 +13,17 @@
 
 namespace tonelark {
 
-std::unique_ptr<Speaker> OpenPulseSpeaker(Clock& clock, std::string* why_not);
-std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not);
+// A speaker on a sound server, which may go away (a restart) while the
+// program runs; the speaker then stays silent, keeping the timing.
+class ServerSpeaker : public Speaker {
+ public:
+  // The connection to the server has failed. Any thread; does not block.
+  virtual bool ServerLost() const = 0;
+};
+
+std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
+                                                std::chrono::steady_clock::time_point give_up);
+std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
+                                         std::chrono::steady_clock::time_point give_up);
 
 }  // namespace tonelark

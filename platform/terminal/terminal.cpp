@@ -127,6 +127,7 @@ class Terminal::Session {
   void Present() {
     if (active_) {
       presenter_.Present();
+      NoteOutputGone();
     }
   }
 
@@ -172,6 +173,7 @@ class Terminal::Session {
       session_.GatherInput();
       session_.Present();
       if (!Ready() && session_.NoMoreInput()) {
+        session_.clock_.ThrowIfGone();
         throw InputEnded();
       }
     }
@@ -237,18 +239,43 @@ class Terminal::Session {
       }
     }
 
+    // The terminal gone (hung up, or refusing output) ends the program as a
+    // hangup does, also where SIGHUP is ignored; once only, so the way out
+    // may still wait.
+    void ThrowIfGone() {
+      if (session_.Gone() && !stopped_) {
+        stopped_ = true;
+        throw ProgramStop(SIGHUP);
+      }
+    }
+
    private:
-    static void ThrowIfStopped() {
+    void ThrowIfStopped() {
       if (const int signal_number = SignalGuard::TakeStop(); signal_number != 0) {
+        stopped_ = true;
         throw ProgramStop(signal_number);
       }
+      ThrowIfGone();
     }
 
     Session& session_;
     const timespec start_;
+    bool stopped_ = false;  // a stop has been thrown
   };
 
   bool NoMoreInput() const { return input_ended_ || !active_; }
+
+  // No learner can be reached any more: the input has ended or the screen
+  // can no longer be written. (After Restore nothing is asked of it.)
+  bool Gone() const { return active_ && (input_ended_ || output_gone_); }
+
+  // A terminal that has hung up refuses every write with EIO, an empty one
+  // included, which costs nothing on a live one.
+  void NoteOutputGone() {
+    if (!output_gone_ && write(tty_fd_, "", 0) < 0 && (errno == EIO || errno == ENXIO)) {
+      output_gone_ = true;
+    }
+  }
 
   bool HoldingKeys() const { return active_ && !presenter_.PictureFits(); }
 
@@ -375,6 +402,7 @@ class Terminal::Session {
   const int input_fd_;
   bool active_ = true;
   bool input_ended_ = false;
+  bool output_gone_ = false;
   std::string pending_;  // bytes read and not yet decoded
   timespec last_byte_at_{};
   CursesPresenter presenter_;

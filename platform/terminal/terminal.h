@@ -31,9 +31,12 @@ class Terminal {
   // Owned by the Terminal, valid as long as it is. Keys and Clock are for
   // the thread that opened the Terminal; Clock::Now() may be called from any.
   // Clock::SleepUntil presents the Screen, gathers keys in slices of at most
-  // 2 ms and throws ProgramStop once for each stop request. Keys::AwaitKey
-  // presents the Screen and throws InputEnded when the buffer is empty and
-  // the terminal has hung up or been restored.
+  // 2 ms and throws ProgramStop once for each stop request, and
+  // ProgramStop(SIGHUP) once when the terminal is gone (its input ended, or
+  // its output fails with EIO), whether or not SIGHUP itself is ignored.
+  // Keys::AwaitKey presents the Screen and, when the buffer is empty and no
+  // key can come, throws that same stop, else InputEnded (the terminal
+  // restored, or the stop already thrown).
   Keys& keys();
   Clock& clock();
 

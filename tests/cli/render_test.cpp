@@ -313,8 +313,8 @@ TEST_F(RenderTest, EachRefusalNamesItsCauseAndLeavesNoFile) {
   }
 }
 
-// DEFAULT.VAL here that cannot be read as settings, or whose values (which
-// the options' ranges do not check) the tone service refuses.
+// DEFAULT.VAL here that cannot be read as settings, or whose values the
+// tone service would refuse.
 TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
   struct Case {
     const char* file;
@@ -326,9 +326,9 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
                              "be a pitch of 37 to "
                              "32767 Hz, or 0 for silence)\n"},
                         Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
-                             "tonelark render: cannot key with DEFAULT.VAL's settings (20 wpm, 800 Hz, "
-                             "spacing -10, gap factor 1): "
-                             "Illegal function call\n"}}) {
+                             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
+                             "must be a spacing of 0 or more that keeps the character gap under 65536 "
+                             "ticks)\n"}}) {
     SCOPED_TRACE(c.file);
     std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << c.file;
     const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});

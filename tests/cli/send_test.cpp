@@ -1,6 +1,6 @@
-// tonelark send with no sound device and no terminal, as in a pipe: the
-// echo on stdout, one line on stderr saying the sound is off, Ctrl-C, and
-// the refusals.
+// tonelark send with no terminal, as in a pipe: the echo on stdout, one
+// line on stderr saying the sound is off, no sound device, Ctrl-C, and the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -43,26 +43,16 @@ TEST_F(SendTest, ReadsANamedFileWithTheSettingsOfDefaultValHere) {
   EXPECT_EQ(result.out, "73\n");
 }
 
-// No sound anywhere: ALSA knows only a card that does not exist and the
-// sound server's socket is missing. One line says so; the sound libraries
-// say nothing.
-TEST_F(SendTest, WithoutASoundDeviceItWarnsOnceAndStillEchoes) {
-  const std::string quiet = folder_.path();
-  std::ofstream(quiet + "/alsa.conf")
-      << "pcm.!default { type hw card 97 }\nctl.!default { type hw card 97 }\n";
-  std::ofstream(quiet + "/pulse-client.conf") << "autospawn = no\n";
-  const CommandResult result = Run({"",
-                                    {"send", "--wpm", "99"},
-                                    "e e\n",
-                                    {{"TONELARK_SOUND", ""},
-                                     {"ALSA_CONFIG_PATH", quiet + "/alsa.conf"},
-                                     {"PULSE_SERVER", "unix:" + quiet + "/no-server"},
-                                     {"PULSE_CLIENTCONFIG", quiet + "/pulse-client.conf"},
-                                     {"JACK_NO_START_SERVER", "1"},
-                                     {"JACK_DEFAULT_SERVER", "tonelark-none"}}});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "e e\n");
+// No sound anywhere: a script must see that nothing was keyed, so one line
+// says so and the status is 1 before anything is echoed; the sound
+// libraries say nothing.
+TEST_F(SendTest, WithoutASoundDeviceItFailsBeforeEchoing) {
+  const CommandResult result = Run({"", {"send", "--wpm", "99"}, "e e\n", NoSoundAnywhere(folder_.path())});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err.rfind("tonelark send: Sound is off: ", 0), 0u) << result.err;
+  EXPECT_NE(result.err.find("TONELARK_SOUND=off"), std::string::npos)
+      << "names the way to go on: " << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
 }
 

@@ -329,6 +329,41 @@ TEST_F(CopySessionTest, WithoutAHistoryFolderTheSessionRunsAndSaysSo) {
   EXPECT_TRUE(Shows("/tonelark: Permission denied"));
 }
 
+// Without sound the answers say nothing of what was heard: the opening page
+// says why, in the sound notice's words, and the session neither joins the
+// history nor moves the draw's weights.
+TEST_F(CopySessionTest, WithoutSoundTheSessionIsSaidSilentAndKeptOutOfTheHistory) {
+  const std::string old = "t0 wpm=20 groups=1/1 E=5/5\n";
+  WriteFile("data/tonelark/" + std::string(kHistoryFileName), old);
+  setup.soundProblem = "Sound is off: no sound server, no sound device";
+  setup.chars = "E";
+  setup.groups = 1;
+  keys.TypeAt(0.5, " ");
+  LookAtWhileRunning(0.4);
+  keys.TypeAt(5, "TTTTT");
+  RunSession();
+  EXPECT_NE(ScreenDump().find("Warning: Sound is off: no sound server, no sound device; this session is not"),
+            std::string::npos)
+      << ScreenDump();
+  EXPECT_TRUE(Shows("Not saved: nothing sounded")) << SummaryDump();
+  EXPECT_EQ(History(), old);
+}
+
+// A history that cannot be written is said on the opening page, not found
+// out only at the end.
+TEST_F(CopySessionTest, AnUnwritableHistoryIsWarnedAboutBeforeTheSession) {
+  setup.historyUnwritable = "/home/learner/.local/share/tonelark: Read-only file system";
+  setup.chars = "E";
+  setup.groups = 1;
+  keys.TypeAt(0.5, " ");
+  LookAtWhileRunning(0.4);
+  keys.TypeAt(5, "EEEEE");
+  RunSession();
+  EXPECT_NE(ScreenDump().find("Warning: The history cannot be written (/home/learner/.local/share/tonelark:"),
+            std::string::npos)
+      << ScreenDump();
+}
+
 TEST_F(CopySessionTest, AnUnreadableHistoryIsNeitherUsedNorOverwritten) {
   const std::string old = "t0 wpm=20 groups=1/1 E=5/5\n";
   WriteFile("data/tonelark/" + std::string(kHistoryFileName), old);

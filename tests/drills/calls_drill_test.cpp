@@ -31,12 +31,13 @@ class CallsDrillTest : public ProgramTest {
   }
 
   void Run() {
-    WhenShown("Press a key", [this] {
+    WhenShown("calls right", [this] {  // the summary
       at_summary = screen;
       keys.Type(" ");
     });
     keys.TypeAt(clock.Now() + 600, key::kEsc);
-    const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", ""});
+    const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", "", ""}, sound_problem);
+    setup.warnings = DrillWarnings(history);
     RunCallsDrill(ServicesOf(*program), setup, history);
   }
 
@@ -71,6 +72,7 @@ class CallsDrillTest : public ProgramTest {
 
   CallsSetup setup;
   std::optional<Screen> at_summary;
+  std::string sound_problem;  // as the command line finds it
 };
 
 TEST_F(CallsDrillTest, RightRaisesWrongLowersAndARepeatHalvesThePoints) {
@@ -154,6 +156,24 @@ TEST_F(CallsDrillTest, ASessionSavedMeanwhileElsewhereStaysInTheHistory) {
   Run();
   EXPECT_EQ(History(), std::string("# header\n2026-12-29T17:59:00Z wpm=20 groups=1/1 E=5/5\n") + kStartedAt +
                            " drill=calls wpm=20 calls=1/1 right=1 score=20 top=20\n");
+}
+
+TEST_F(CallsDrillTest, WithoutASoundDeviceTheIntroSaysSoAndNothingIsKept) {
+  sound_problem = "Sound is off: no sound device was found";
+  setup.fromFile = {"E"};
+  setup.calls = 1;
+  keys.TypeAt(1, " ");
+  keys.TypeAt(3, "E\r");
+  LookAt(0.5);
+  Run();
+  EXPECT_NE(
+      ScreenDump().find("Warning: Sound is off: no sound device was found; this session is not added"),
+      std::string::npos)
+      << ScreenDump();
+  snapshot = at_summary;
+  EXPECT_TRUE(Shows("Not saved: nothing sounded, so the answers say nothing of what was heard."))
+      << Summary();
+  EXPECT_EQ(History(), "");
 }
 
 TEST(CallPoints, LengthInUnitsTimesSpeed) {

@@ -45,7 +45,7 @@ class IcrDrillTest : public ProgramTest {
   // Runs the drill with the learner answering each beep `reaction_s` after
   // it starts and each character as `reply` says.
   void Run(double reaction_s, const std::function<Reply(char)>& reply) {
-    WhenShown("Press a key", [this] {
+    WhenShown(" right at ", [this] {  // the summary
       at_summary = screen;
       keys.Type(" ");
     });
@@ -67,7 +67,7 @@ class IcrDrillTest : public ProgramTest {
           keys.TypeAt(end_s + r.after_s, std::string(1, r.key));
         },
         kBeepHz, [&](const ToneEvent& beep) { keys.TypeAt(beep.start_s + reaction_s, "b"); });
-    const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", ""});
+    const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", "", ""}, sound_problem);
     RunIcrDrill(ServicesOf(*program), setup, history);
   }
 
@@ -102,6 +102,7 @@ class IcrDrillTest : public ProgramTest {
 
   IcrSetup setup;
   std::optional<Screen> at_summary;
+  std::string sound_problem;  // as the command line finds it
   std::map<char, int> drawn;  // the characters keyed, replays left out
 };
 

@@ -141,6 +141,11 @@ TEST_F(StartUpTest, SettingsFileFailuresEndStartUpOnABlackScreen) {
 TEST_F(StartUpTest, GarbledOrUnkeyableItemStopsStartUpNamingFileItemAndRange) {
   const std::string kPitch = " (it must be a pitch of 37 to 32767 Hz, or 0 for silence)";
   const std::string kSpeed = " (it must be a speed of .001 wpm or more)";
+  const std::string kGapFactor =
+      " (it must be a factor of 0 or more that keeps the character gap under 65536 ticks)";
+  const std::string kSpacing =
+      " (it must be a spacing of 0 or more that keeps the character gap under 65536 ticks)";
+  const std::string kRangePitch = " (it must be a pitch of 37 to 32767 Hz)";
   struct Case {
     const char* contents;
     std::string message;
@@ -166,8 +171,22 @@ TEST_F(StartUpTest, GarbledOrUnkeyableItemStopsStartUpNamingFileItemAndRange) {
       // The mark of a second encoding inside the file is no mark to skip.
       {"\xEF\xBB\xBF\xEF\xBB\xBF"
        "800,20,1,10,400,1200,10,30,\"Off\",0\r\n",
-       "DEFAULT.VAL: item 1 (toneHz) is not a number: \"\xEF\xBB\xBF"
-       "800\""},
+       "DEFAULT.VAL: item 1 (toneHz) is not a number: \"\\xEF\\xBB\\xBF800\""},
+      {"800,20,-1,10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 3 (charGapFactor) cannot be keyed: \"-1\"" + kGapFactor},
+      {"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\"" + kSpacing},
+      // A gap past the longest silence: 3 dits at 1 wpm times 100 times 100.
+      {"800,1,100,1000,400,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 3 (charGapFactor) cannot be keyed: \"100\"" + kGapFactor},
+      {"800,20,1,10,0,1200,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 5 (randFreqLow) cannot be keyed: \"0\"" + kRangePitch},
+      {"800,20,1,10,400,33000,10,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 6 (randFreqHigh) cannot be keyed: \"33000\"" + kRangePitch},
+      {"800,20,1,10,400,1200,0,30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 7 (randSpeedLow) cannot be keyed: \"0\"" + kSpeed},
+      {"800,20,1,10,400,1200,10,-30,\"Off\",0\r\n",
+       "DEFAULT.VAL: item 8 (randSpeedHigh) cannot be keyed: \"-30\"" + kSpeed},
   };
   for (const Case& c : cases) {
     WriteFile("DEFAULT.VAL", c.contents);
@@ -177,6 +196,45 @@ TEST_F(StartUpTest, GarbledOrUnkeyableItemStopsStartUpNamingFileItemAndRange) {
       ADD_FAILURE() << c.contents << ": no error";
     } catch (const SettingsFileError& e) {
       EXPECT_EQ(e.what(), c.message);
+    }
+  }
+}
+
+// What an item holds reaches the message only as plain text of bounded
+// length: no byte of it may act on the terminal the message is printed to.
+TEST_F(StartUpTest, ItemBytesInAStartUpMessageAreShownAsPlainTextAndCut) {
+  const std::string kRest = ",20,1,10,400,1200,10,30,\"Off\",0\r\n";
+  std::string twenty_escapes;
+  for (int i = 0; i < 20; ++i) {
+    twenty_escapes += "^[";
+  }
+  struct Case {
+    const char* name;
+    std::string item;
+    std::string shown;
+  } cases[] = {
+      {"title and clear sequences", "\x1b]0;owned\x07\x1b[2J800", "\"^[]0;owned^G^[[2J800\""},
+      {"NUL",
+       std::string("8\0"
+                   "00",
+                   4),
+       "\"8^@00\""},
+      {"delete and a high byte", "\x7f\xff", "\"^?\\xFF\""},
+      {"ten megabytes", std::string(10'000'000, 'x'), "\"" + std::string(kShownItemChars, 'x') + "\"..."},
+      {"escapes at the cut", std::string(50, '\x1b'), "\"" + twenty_escapes + "\"..."},
+  };
+  for (const Case& c : cases) {
+    WriteFile("DEFAULT.VAL", c.item + kRest);
+    program = std::make_unique<Program>(*pc);
+    try {
+      RunStartUp();
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const SettingsFileError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message, "DEFAULT.VAL: item 1 (toneHz) is not a number: " + c.shown) << c.name;
+      for (const char byte : message) {
+        EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << c.name << ": byte " << int(byte);
+      }
     }
   }
 }

@@ -20,7 +20,7 @@ tm new-session -d -s "$session" -x 100 -y 30 \
   env TONELARK_SOUND=off XDG_DATA_HOME="$work/data-home" "$binary" calls --calls 3 --file calls.txt --wpm 20
 
 wait_for "Press a key to begin."
-on_screen "Warning: no sound" || fail "the intro does not say there is no sound"
+on_screen "Warning" && fail "quiet asked for with TONELARK_SOUND=off is warned about"
 check_program_has_terminal
 keys x
 wait_for "call 1 of 3"

@@ -8,7 +8,9 @@
 # of send's must cut that dah short, and keys typed one by one into the
 # keyboard keyer (in tmux), with idle between, must each sound once for
 # their keyed length through ALSA (TONELARK_SOUND=alsa, the path a machine
-# with no sound server takes). Uses nothing of the machine's own audio.
+# with no sound server takes). Then the server is restarted under the
+# keyboard keyer, whose next key must sound on the new server. Uses nothing
+# of the machine's own audio.
 # Exit status 77 (skipped) only when the server, its tools, ALSA's plugin
 # for it or tmux are not installed.
 #
@@ -160,20 +162,22 @@ stop_check || status=1
 echo "--- keys one by one into the keyboard keyer, through ALSA"
 key_gaps_s=(0.3 0.6 1.2 3.0)
 key_letters=(E T E T)
+# Waits until the keyer's tmux pane shows TEXT.
+on_screen() {
+  for _ in $(seq 1 100); do
+    tmux -L "$tmux_socket" capture-pane -p 2> /dev/null | grep -qF -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "FAIL: the keyer round never showed \"$1\""
+  return 1
+}
+
 keyer_check() {
   mkdir "$work/keys"
   cp "$(dirname "$0")/../../data/"* "$work/keys"/
   tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
     "cd '$work/keys' && exec env TONELARK_SOUND=alsa '$tonelark' 2> '$work/keys.err'"
   local screen_ok=0
-  on_screen() {
-    for _ in $(seq 1 100); do
-      tmux -L "$tmux_socket" capture-pane -p 2> /dev/null | grep -qF -- "$1" && return 0
-      sleep 0.1
-    done
-    echo "FAIL: the keyer round never showed \"$1\""
-    return 1
-  }
   on_screen "MAIN MENU" && tmux -L "$tmux_socket" send-keys Home Enter && on_screen "keyboard keyer" &&
     screen_ok=1
   [ "$screen_ok" -eq 1 ] || { tmux -L "$tmux_socket" kill-server 2> /dev/null; return 1; }
@@ -214,6 +218,51 @@ keyer_check() {
   return "$status"
 }
 keyer_check || status=1
+
+# The sound server restarted under the keyboard keyer (on the server's own
+# protocol, as a learner's desktop runs it): E sounds, the server is
+# stopped and started again, and the next key, T, must sound whole on the
+# new server, the speaker having connected anew by itself.
+echo "--- the sound server restarted while the keyboard keyer runs"
+restart_check() {
+  mkdir "$work/restart"
+  cp "$(dirname "$0")/../../data/"* "$work/restart"/
+  tmux -L "$tmux_socket" -f /dev/null new-session -d -x 80 -y 25 \
+    "cd '$work/restart' && exec env -u TONELARK_SOUND '$tonelark' 2> '$work/restart.err'"
+  on_screen "MAIN MENU" && tmux -L "$tmux_socket" send-keys Home Enter && on_screen "keyboard keyer" ||
+    { tmux -L "$tmux_socket" kill-server 2> /dev/null; return 1; }
+  sleep 0.5
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/before-restart.f32" || { echo "FAIL: no recording before"; return 1; }
+  sleep 0.3
+  tmux -L "$tmux_socket" send-keys E
+  sleep 1
+  stop_recorder
+  stop_sound_server
+  sleep 0.5
+  start_sound_server "$work" "$rate_hz" || { echo "FAIL: the sound server did not start again"; return 1; }
+  PULSE_LATENCY_MSEC=1 start_recorder "$work/after-restart.f32" || { echo "FAIL: no recording after"; return 1; }
+  sleep 0.3
+  tmux -L "$tmux_socket" send-keys T
+  sleep 2
+  stop_recorder
+  tmux -L "$tmux_socket" kill-server 2> /dev/null
+
+  local status=0 round letter dits
+  [ ! -s "$work/restart.err" ] || { echo "FAIL: the keyer's stderr:"; head -n 5 "$work/restart.err"; status=1; }
+  for round in "before-restart E 1" "after-restart T 3"; do
+    read -r name letter dits <<< "$round"
+    "$tone_list" "$work/$name.f32" "$rate_hz" "$tone_hz" "$speed_wpm" > "$work/$name.tones" || status=1
+    awk -v name="$name" -v letter="$letter" -v dits="$dits" -v hz="$tone_hz" '
+      { n++; printf "%s: %s sounded for %.3f ms, %.2f dits, %s, %.1f Hz\n", name, letter, ($2 - $1) * 1000, $5, $4, $3
+        if ($5 < dits - 0.1 || $5 > dits + 0.1 || $4 != "steady" || $3 < hz - 2 || $3 > hz + 2) bad = 1 }
+      END {
+        if (n != 1) { printf "FAIL: %s: %d tones heard for the one key %s\n", name, n, letter; exit 1 }
+        if (bad) { printf "FAIL: %s: %s did not sound as keyed\n", name, letter; exit 1 }
+      }' "$work/$name.tones" || status=1
+  done
+  return "$status"
+}
+restart_check || status=1
 
 awk -v from="$started" -v to="$(date +%s.%N)" 'BEGIN { printf "took %.1f s\n", to - from }'
 [ "$status" -eq 0 ] || fail "the real sound path does not sound as keyed"

@@ -57,7 +57,17 @@ CommandResult RunTonelark(const CommandRun& run) {
   }
   if (child == 0) {
     Redirect(in, O_RDONLY, 0);
-    Redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+    switch (run.stdout_to) {
+      case StdoutTo::kCaptured:
+        Redirect(out, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        break;
+      case StdoutTo::kFull:
+        Redirect("/dev/full", O_WRONLY, 1);
+        break;
+      case StdoutTo::kClosed:
+        close(1);
+        break;
+    }
     Redirect(err, O_WRONLY | O_CREAT | O_TRUNC, 2);
     setenv("TONELARK_SOUND", "off", 1);
     for (const auto& [name, value] : run.env) {
@@ -84,6 +94,18 @@ CommandResult RunTonelark(const CommandRun& run) {
   result.out = Slurp(out);
   result.err = Slurp(err);
   return result;
+}
+
+std::vector<std::pair<std::string, std::string>> NoSoundAnywhere(const std::string& folder) {
+  std::ofstream(folder + "/alsa.conf")
+      << "pcm.!default { type hw card 97 }\nctl.!default { type hw card 97 }\n";
+  std::ofstream(folder + "/pulse-client.conf") << "autospawn = no\n";
+  return {{"TONELARK_SOUND", ""},
+          {"ALSA_CONFIG_PATH", folder + "/alsa.conf"},
+          {"PULSE_SERVER", "unix:" + folder + "/no-server"},
+          {"PULSE_CLIENTCONFIG", folder + "/pulse-client.conf"},
+          {"JACK_NO_START_SERVER", "1"},
+          {"JACK_DEFAULT_SERVER", "tonelark-none"}};
 }
 
 }  // namespace tonelark

@@ -15,6 +15,13 @@ struct CommandResult {
   std::string err;
 };
 
+// Where the program's standard output goes.
+enum class StdoutTo {
+  kCaptured,  // a file, read back into CommandResult::out
+  kFull,      // /dev/full: every write fails with "no space"
+  kClosed,    // no standard output at all
+};
+
 struct CommandRun {
   std::string folder;             // the working folder
   std::vector<std::string> args;  // after the program name
@@ -24,8 +31,14 @@ struct CommandRun {
   std::vector<std::pair<std::string, std::string>> env;
   // When > 0, SIGINT (Ctrl-C) comes this long after the start.
   double interrupt_after_seconds = 0;
+  StdoutTo stdout_to = StdoutTo::kCaptured;
 };
 
 CommandResult RunTonelark(const CommandRun& run);
+
+// The environment of a machine with no sound at all, with its stand-in
+// files written to `folder`: ALSA knows only a card that does not exist,
+// the sound server's socket is missing, and nothing may start either.
+std::vector<std::pair<std::string, std::string>> NoSoundAnywhere(const std::string& folder);
 
 }  // namespace tonelark
