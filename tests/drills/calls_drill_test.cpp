@@ -166,9 +166,8 @@ TEST_F(CallsDrillTest, WithoutASoundDeviceTheIntroSaysSoAndNothingIsKept) {
   keys.TypeAt(3, "E\r");
   LookAt(0.5);
   Run();
-  EXPECT_NE(
-      ScreenDump().find("Warning: Sound is off: no sound device was found; this session is not added"),
-      std::string::npos)
+  EXPECT_NE(ScreenDump().find("Warning: Sound is off: no sound device was found; this session is not added"),
+            std::string::npos)
       << ScreenDump();
   snapshot = at_summary;
   EXPECT_TRUE(Shows("Not saved: nothing sounded, so the answers say nothing of what was heard."))
