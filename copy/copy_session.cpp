@@ -17,6 +17,7 @@
 #include "engine/upper_case.h"
 #include "practice/call_sign_draw.h"
 #include "practice/random_draw.h"
+#include "practice/summary_window.h"
 #include "practice/word_list.h"
 #include "practice/wrapped.h"
 #include "shell/number_text.h"
@@ -580,27 +581,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
 
 void CopySession::ShowSummary() {
   p_.windows.WindowPrint(1, TitleText(kSummaryTitle));
-  const std::vector<std::string> lines = SummaryLines();
-  const int height = static_cast<int>(lines.size()) + 2;
-  const int top = std::max(2, (Screen::kRows - height) / 2 + 1);
-  // Keys typed before the window shows must not close it unread.
-  while (!p_.console.Inkey().empty()) {
-  }
-  p_.SweepUp();
-  WindowGuard window(p_.windows, WindowSpec{.row = top,
-                                            .col = 2,
-                                            .height = height,
-                                            .width = 78,
-                                            .colours = kWhiteOnBlack,
-                                            .border = kBorderDouble});
-  p_.windows.WindowPrint(1, lines.front());
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    p_.windows.WindowPrintAt(static_cast<int>(i) + 1, 2, lines[i]);
-  }
-  p_.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
-  p_.console.WaitKey();
-  window.Remove();
-  p_.SweepDown();
+  ShowSummaryWindow(p_.console, p_.windows, p_.pc.speaker, SummaryLines());
 }
 
 }  // namespace

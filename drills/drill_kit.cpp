@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "practice/summary_window.h"
 #include "practice/wrapped.h"
 #include "shell/colours.h"
 
@@ -113,25 +114,7 @@ void ShowDrillWarnings(Console& console, int row, const std::vector<std::string>
 }
 
 void ShowDrillSummary(const DrillServices& s, const std::vector<std::string>& lines) {
-  const int height = static_cast<int>(lines.size()) + 2;
-  const int top = std::max(2, (Screen::kRows - height) / 2 + 1);
-  while (!s.console.Inkey().empty()) {
-  }
-  SweepUp(s.speaker);
-  WindowGuard window(s.windows, WindowSpec{.row = top,
-                                           .col = 2,
-                                           .height = height,
-                                           .width = 78,
-                                           .colours = kWhiteOnBlack,
-                                           .border = kBorderDouble});
-  s.windows.WindowPrint(1, lines.front());
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    s.windows.WindowPrintAt(static_cast<int>(i) + 1, 2, lines[i]);
-  }
-  s.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
-  s.console.WaitKey();
-  window.Remove();
-  SweepDown(s.speaker);
+  ShowSummaryWindow(s.console, s.windows, s.speaker, lines);
 }
 
 }  // namespace tonelark

@@ -76,9 +76,7 @@ std::vector<std::string> DrillWarnings(const DrillHistory& history);
 // yellow; each starts "Warning: ".
 void ShowDrillWarnings(Console& console, int row, const std::vector<std::string>& warnings);
 
-// The summary: a framed window of `lines` (the first one the heading, the
-// last "Press a key"), shown until a key; keys typed before it opened are
-// dropped so they cannot close it unread.
+// The summary window (ShowSummaryWindow) on the drill's services.
 void ShowDrillSummary(const DrillServices& s, const std::vector<std::string>& lines);
 
 // The lines of the summary's width (74 columns) a note takes.
