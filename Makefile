@@ -1,7 +1,7 @@
 # make run   - set up, build and start Tonelark in practice/
 # make test  - set up, build, lint and tidy, a short fuzz run (about 30 s, every
 #              fuzz target at once), then every test under the sanitizers and plain
-# make tidy  - clang-tidy over the production sources (.clang-tidy)
+# make tidy  - clang-tidy over every production target as it compiles (.clang-tidy)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
 # make install - build, then install the program, its man page and its data
 #              files under PREFIX (/usr/local), below DESTDIR when given
@@ -14,6 +14,7 @@
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TIDY_BUILD ?= build-tidy
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 180
 FUZZ_SHORT_SECONDS ?= 30
@@ -128,10 +129,14 @@ asan-tests: build-asan
 lint:
 	FORMAT_CHECK=$(FORMAT_CHECK) scripts/lint.sh
 
-# Needs the plain build's compile commands; an unchanged tree is not
-# checked again (scripts/run_tidy.sh).
-tidy: build-tests
-	scripts/run_tidy.sh $(BUILD) $(JOBS)
+# clang-tidy over every production folder as it compiles, in a build tree
+# of its own (TONELARK_TIDY): a finding fails the build, and only what
+# changed is checked again.
+$(TIDY_BUILD)/CMakeCache.txt: | setup-test
+	cmake -S . -B $(TIDY_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTONELARK_TESTS=OFF -DTONELARK_TIDY=ON
+
+tidy: setup-test $(TIDY_BUILD)/CMakeCache.txt
+	cmake --build $(TIDY_BUILD) -j $(JOBS)
 
 # libFuzzer targets, built with clang in a project of their own (fuzz/).
 # The long round keeps what it finds; the short one starts from the
@@ -146,4 +151,4 @@ fuzz-short: setup-test
 test: lint tidy fuzz-short asan-tests unit-tests
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TIDY_BUILD) $(FUZZ_BUILD)

@@ -78,11 +78,16 @@ int RunCalls(const CallsOptions& options) {
   return RunOnTerminal("calls", setup.settings, [&](Program& program, const std::string& soundProblem) {
     const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
     setup.warnings = DrillWarnings(history);
-    RunCallsDrill(ServicesOf(program), setup, history);
+    RunCallsDrill(DrillServicesOf(program), setup, history);
   });
 }
 
 }  // namespace
+
+DrillServices DrillServicesOf(Program& p) {
+  return {p.console,  p.windows, p.pc.screen, p.pc.keys, p.pc.speaker,
+          p.pc.clock, p.keyer,   p.tables,    p.random};
+}
 
 std::vector<std::string> ParseCallsFile(const std::string& text, const CodeTables& tables) {
   std::vector<std::string> calls;

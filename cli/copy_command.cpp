@@ -61,7 +61,7 @@ int RunCopy(const CopyOptions& options) {
 
   return RunOnTerminal("copy", settings, [&setup](Program& program, const std::string& soundProblem) {
     setup.soundProblem = soundProblem;
-    RunCopySession(program, setup);
+    RunCopySession(CopyKitOf(program), setup);
   });
 }
 
@@ -124,6 +124,11 @@ int RunStats(const StatsOptions& options) {
 }
 
 }  // namespace
+
+CopyKit CopyKitOf(Program& program) {
+  return {program.console,  program.windows, program.sender, program.pc.screen, program.pc.speaker,
+          program.pc.clock, program.pc.disk, program.random, program.tables};
+}
 
 Subcommand CopySubcommand() {
   return {"copy", "copy practice: Tonelark keys groups, you type what you heard",

@@ -3,10 +3,15 @@
 #pragma once
 
 #include "cli/subcommand.h"
+#include "copy/copy_session.h"
+#include "shell/program.h"
 
 namespace tonelark {
 
 Subcommand CopySubcommand();
 Subcommand StatsSubcommand();
+
+// A session's parts of the program.
+CopyKit CopyKitOf(Program& program);
 
 }  // namespace tonelark

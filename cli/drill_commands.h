@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "cli/subcommand.h"
+#include "drills/drill_kit.h"
 #include "engine/code_table.h"
+#include "shell/program.h"
 
 namespace tonelark {
+
+// The services of `program` a drill runs on.
+DrillServices DrillServicesOf(Program& program);
 
 Subcommand CallsSubcommand();
 Subcommand IcrSubcommand();

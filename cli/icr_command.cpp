@@ -56,7 +56,7 @@ int RunIcr(const IcrOptions& options) {
   return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundProblem) {
     const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
     setup.warnings = DrillWarnings(history);
-    RunIcrDrill(ServicesOf(program), setup, history);
+    RunIcrDrill(DrillServicesOf(program), setup, history);
   });
 }
 

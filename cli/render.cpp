@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,10 +160,12 @@ class TemporaryOutput {
   SNDFILE* file_ = nullptr;
 };
 
-// A bar on stderr for a long render, when stderr is a terminal.
+// A bar on stderr for a long render, when stderr is a terminal and the
+// input's size is known (a file, not a pipe).
 class Progress {
  public:
-  explicit Progress(std::size_t total) : total_(std::max<std::size_t>(total, 1)), shown_(isatty(2) == 1) {}
+  explicit Progress(std::optional<std::size_t> total)
+      : total_(std::max<std::size_t>(total.value_or(1), 1)), shown_(total && isatty(2) == 1) {}
   ~Progress() {
     if (drawn_) {
       std::fprintf(stderr, "\r%*s\r", kProgressWidth + 30, "");
@@ -192,19 +195,8 @@ class Progress {
   int percent_ = -1;
 };
 
-std::vector<std::string> ReadLines(TextInput& input, std::size_t& bytes) {
-  std::vector<std::string> lines;
-  std::string line;
-  bytes = 0;
-  while (input.NextLine(line)) {
-    bytes += line.size() + 1;
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying keying, int rate,
-                TemporaryOutput& output) {
+// Keys the input a line at a time as it is read.
+void RenderText(TextInput& input, Keying keying, int rate, TemporaryOutput& output) {
   ToneStream stream(rate);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
@@ -227,16 +219,15 @@ void RenderText(const std::vector<std::string>& lines, std::size_t bytes, Keying
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
 
   TextKeyer keyer(speaker, keying, [](std::string_view) {});
-  Progress progress(bytes);
+  Progress progress(input.size());
   // The file starts where the lead-in silence does, wherever the schedule
   // put that.
   speaker.Tone(0, kRenderLeadInSeconds * Speaker::kTicksPerSecond);
   origin = std::llround(speaker.schedule_end_samples() - kRenderLeadInSeconds * rate);
-  std::size_t done = 0;
-  for (const std::string& line : lines) {
+  std::string line;
+  while (input.NextLine(line)) {
     keyer.KeyLine(line);
-    done += line.size() + 1;
-    progress.Update(done, static_cast<double>(stream.RenderedSamples() - origin) / rate);
+    progress.Update(input.consumed(), static_cast<double>(stream.RenderedSamples() - origin) / rate);
   }
   limit = std::llround(speaker.schedule_end_samples());
   clock.SleepUntil(static_cast<double>(limit + static_cast<std::int64_t>(chunk)) / rate);
@@ -257,16 +248,11 @@ int Render(const RenderOptions& options) {
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
   const Settings settings = ResolveSettings(options.keying);
-  std::size_t bytes = 0;
-  std::vector<std::string> lines;
-  {
-    TextInput input(options.input);
-    lines = ReadLines(input, bytes);
-  }
+  TextInput input(options.input);
   StopSignals stop_signals;
   try {
     TemporaryOutput output(options.output, info);
-    RenderText(lines, bytes, KeyingFor(settings), options.rate, output);
+    RenderText(input, KeyingFor(settings), options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now

@@ -1,13 +1,16 @@
-// Keys text the way the trainer sends a text file: line by line, each
-// character of a line through the code table (lower case as capitals, the
-// prosign substitutes as BT SK AR KN, anything else a blank's gap), then a
-// blank that ends the line, so the last word of a line and the first of the
-// next never run together. Lines end at CR LF, CR or LF, as in the trainer's
-// files, and each is read as UTF-8 when it is valid UTF-8, else as CP437.
+// Keys text the way the trainer sends a text file, through the same line
+// reader (shell/text_lines.h) and the same keying of a line
+// (KeyFileLine, text/file_text.h): each character through the code table
+// (lower case as capitals, the prosign substitutes as BT SK AR KN, anything
+// else a blank's gap), then the blank that ends the line. The input is read
+// as it is keyed, a line at a time, so memory stays flat for any input.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,20 +30,25 @@ class TextInput {
   TextInput(const TextInput&) = delete;
   TextInput& operator=(const TextInput&) = delete;
 
-  // The next line's bytes without its line end; false at the end of the
-  // input. Raises CommandFailure naming the input when reading fails, and
+  // The next line as ReadLine gives it; false at the end of the input.
+  // Raises CommandFailure naming the input when reading fails, and
   // ProgramStop when a stop signal cuts a wait for input short.
   bool NextLine(std::string& line);
 
   // "notes.txt", or "standard input".
   const std::string& name() const { return name_; }
+  // The input's size in bytes when it is a regular file.
+  std::optional<std::size_t> size() const { return size_; }
+  // The bytes read so far.
+  std::size_t consumed() const;
 
  private:
-  [[noreturn]] void Fail() const;
+  class Stream;
 
   std::string name_;
-  std::FILE* file_ = nullptr;
-  bool owned_ = false;
+  std::optional<std::size_t> size_;
+  Stream* stream_ = nullptr;  // owned by in_, below any byte-order mark reader
+  std::unique_ptr<InFile> in_;
 };
 
 class TextKeyer {
@@ -53,8 +61,8 @@ class TextKeyer {
   // `speaker` must outlive the keyer.
   TextKeyer(Speaker& speaker, Keying keying, Echo echo);
 
-  // Keys one line of file bytes and its line end. Raises error 5 (BasicError)
-  // when the tone service refuses the pitch.
+  // Keys one line of file bytes and its line end (KeyFileLine). Raises
+  // error 5 (BasicError) when the tone service refuses the pitch.
   void KeyLine(std::string_view bytes);
 
  private:
@@ -63,7 +71,6 @@ class TextKeyer {
   Echo echo_;
   bool at_line_end_ = false;
   Keyer keyer_;
-  std::string keyChar_;
 };
 
 }  // namespace tonelark

@@ -21,7 +21,6 @@
 #include "practice/word_list.h"
 #include "practice/wrapped.h"
 #include "shell/number_text.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
@@ -92,7 +91,7 @@ std::string TitleText(const std::string& tail) {
 
 class CopySession {
  public:
-  CopySession(Program& p, const CopySetup& setup)
+  CopySession(const CopyKit& p, const CopySetup& setup)
       : p_(p),
         setup_(setup),
         cell_width_(setup.material == CopyMaterial::kWords   ? kWordCellWidth
@@ -124,7 +123,7 @@ class CopySession {
   void ShowSummary();
   std::vector<std::string> SummaryLines() const;
 
-  Program& p_;
+  const CopyKit& p_;
   const CopySetup& setup_;
   int cell_width_;  // the sheet's columns for one group, word or call
   Tally whole_;     // groups, words or calls copied without a fault
@@ -145,7 +144,7 @@ void CopySession::Run() {
   ReadHistoryAndChooseSet();
   console.Color(kSheet);
   console.Cls();
-  p_.SweepUp();
+  p_.sender.SweepUp();
   WindowGuard title(p_.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p_.windows.WindowPrint(1, TitleText(kBeginText));
   console.ViewPrint(kSheetTop, Screen::kRows);
@@ -164,9 +163,9 @@ void CopySession::Run() {
     quit = PlayGroup(number) == Outcome::kQuit;
   }
   if (quit) {
-    p_.pc.speaker.Hush();  // Esc stops the sound the learner hears at once
+    p_.speaker.Hush();  // Esc stops the sound the learner hears at once
   } else {
-    p_.pc.speaker.Tone(0, 0);
+    p_.speaker.Tone(0, 0);
   }
   SaveToHistory();
   ShowSummary();
@@ -178,7 +177,7 @@ void CopySession::Run() {
 
 void CopySession::ReadHistoryAndChooseSet() {
   if (!setup_.historyFolder.empty()) {
-    history_ = ReadHistory(p_.pc.disk, setup_.historyFolder + "/" + kHistoryFileName);
+    history_ = ReadHistory(p_.disk, setup_.historyFolder + "/" + kHistoryFileName);
   }
   if (setup_.material != CopyMaterial::kGroups) {
     chars_ = KochSet(p_.tables, kMaxKochLevel);  // the order the summary lists them in
@@ -284,22 +283,22 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
       return Outcome::kQuit;
     }
   } while (repeat);
-  p_.pc.screen.ShowCursor(true);
+  p_.screen.ShowCursor(true);
   while (!answer.done()) {
     const std::string pressed = console.WaitKey();
     if (Handle(pressed, answer, repeat) == Outcome::kQuit) {
-      p_.pc.screen.ShowCursor(false);
+      p_.screen.ShowCursor(false);
       return Outcome::kQuit;
     }
     while (repeat) {
       repeat = false;
       if (KeyGroup(group, answer, repeat) == Outcome::kQuit) {
-        p_.pc.screen.ShowCursor(false);
+        p_.screen.ShowCursor(false);
         return Outcome::kQuit;
       }
     }
   }
-  p_.pc.screen.ShowCursor(false);
+  p_.screen.ShowCursor(false);
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
   ShowMarks(marks);
   tally_.Add(marks);
@@ -314,16 +313,16 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
 }
 
 CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat) {
-  const Keying keying = p_.keying();
+  const Keying keying = p_.sender.keying();
   const double gap_seconds = CharacterGapTicks(keying) / Speaker::kTicksPerSecond;
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
-    p_.keyer.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    p_.sender.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
     // The keyer returns as the character gap begins: keys typed during the
     // gap show at once, those typed while the elements sound right after.
     // The wait ends a little early so the next character is queued before
     // the gap runs out and the rhythm stays exact.
-    if (TakeKeysUntil(p_.pc.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
+    if (TakeKeysUntil(p_.clock.Now() + gap_seconds - kGapLeadSeconds, answer, repeat) == Outcome::kQuit) {
       return Outcome::kQuit;
     }
   }
@@ -338,7 +337,7 @@ CopySession::Outcome CopySession::TakeKeysUntil(double until, AnswerInput& answe
         return Outcome::kQuit;
       }
     }
-  } while (console.WaitSecondsOrKey(until - p_.pc.clock.Now()));
+  } while (console.WaitSecondsOrKey(until - p_.clock.Now()));
   return Outcome::kGoOn;
 }
 
@@ -367,7 +366,7 @@ CopySession::Outcome CopySession::Handle(const std::string& pressed, AnswerInput
 // just marked again; any other key begins the next answer.
 CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
   Console& console = p_.console;
-  Clock& clock = p_.pc.clock;
+  Clock& clock = p_.clock;
   double until = clock.Now() + kPauseBetweenGroupsSeconds;
   for (;;) {
     std::string pressed;
@@ -479,7 +478,7 @@ void CopySession::SaveToHistory() {
   }
   SessionRecord record;
   record.startedAt = setup_.startedAt;
-  record.wpm = p_.settings.speedWpm;
+  record.wpm = p_.sender.settings().speedWpm;
   record.kochLevel = koch_level_;
   record.groupsDone = tally_.groups();
   record.groupsPlanned = setup_.groups;
@@ -488,7 +487,7 @@ void CopySession::SaveToHistory() {
     record.material = NamesOf(setup_.material).many;
     record.whole = whole_;
   }
-  if (const std::optional<std::string> failure = SaveSession(p_.pc.disk, path, history_.history, record)) {
+  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, history_.history, record)) {
     saved_note_ = "Not saved (" + *failure + "): " + path;
   } else {
     saved_note_ = "Saved in " + path;
@@ -536,7 +535,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   const std::vector<Confusion> confused = tally_.MostConfused(kConfusionsShown);
   if (confused.empty()) {
-    lines.push_back("No character was taken for another.");
+    lines.emplace_back("No character was taken for another.");
   } else {
     // The pairs on a line of their own, so five of them fit the window.
     lines.emplace_back("Most confused (sent as typed):");
@@ -550,8 +549,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
     }
     lines.push_back(text);
   }
-  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.settings.speedWpm, total)) + " wpm (keyed at" +
-                  NumberText(p_.settings.speedWpm) + " wpm)");
+  lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.sender.settings().speedWpm, total)) +
+                  " wpm (keyed at" + NumberText(p_.sender.settings().speedWpm) + " wpm)");
   if (koch_level_ > 0 && tally_.groups() > 0) {
     SessionRecord session;
     session.kochLevel = koch_level_;
@@ -575,17 +574,17 @@ std::vector<std::string> CopySession::SummaryLines() const {
     lines.push_back(line);
   }
   lines.emplace_back();
-  lines.push_back(kPressAKey);
+  lines.emplace_back(kPressAKey);
   return lines;
 }
 
 void CopySession::ShowSummary() {
   p_.windows.WindowPrint(1, TitleText(kSummaryTitle));
-  ShowSummaryWindow(p_.console, p_.windows, p_.pc.speaker, SummaryLines());
+  ShowSummaryWindow(p_.console, p_.windows, p_.speaker, SummaryLines());
 }
 
 }  // namespace
 
-void RunCopySession(Program& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
+void RunCopySession(const CopyKit& p, const CopySetup& setup) { CopySession(p, setup).Run(); }
 
 }  // namespace tonelark

@@ -11,10 +11,30 @@
 #include <string>
 
 #include "copy/char_set.h"
+#include "engine/code_table.h"
+#include "platform/pc.h"
+#include "shell/console.h"
+#include "shell/random.h"
+#include "shell/sender.h"
+#include "shell/window_kit.h"
 
 namespace tonelark {
 
-struct Program;
+// The services a session runs on: the desk's three; the screen of the
+// answer's cursor, the speaker that Esc hushes and the clock of the gaps the
+// learner types in; the disk of the history; the random draws and the code
+// tables of the groups.
+struct CopyKit {
+  Console& console;
+  WindowKit& windows;
+  Sender& sender;
+  Screen& screen;
+  Speaker& speaker;
+  Clock& clock;
+  Disk& disk;
+  Random& random;
+  const CodeTables& tables;
+};
 
 // What a session sends: groups of characters, words of the word list, or
 // made-up call signs.
@@ -39,10 +59,11 @@ struct CopySetup {
   std::string startedAt;  // the session's start time as the history records it
 };
 
-// Runs one session, keyed at p.settings. Words and calls are marked as
-// groups are, and the summary counts those copied whole as well. REQUIRES: 1 <= groupSize <=
+// Runs one session, keyed at the sender's settings. Words and calls are
+// marked as groups are, and the summary counts those copied whole as well.
+// REQUIRES: 1 <= groupSize <=
 // kMaxGroupSize.
-void RunCopySession(Program& p, const CopySetup& setup);
+void RunCopySession(const CopyKit& kit, const CopySetup& setup);
 
 inline constexpr int kMaxGroupSize = 10;
 

@@ -21,12 +21,9 @@ int NextKochLevel(const SessionRecord& session) {
 }
 
 int KochLevelFromHistory(const History& history) {
-  for (auto it = history.sessions.rbegin(); it != history.sessions.rend(); ++it) {
-    if (it->kochLevel > 0) {
-      return NextKochLevel(*it);
-    }
-  }
-  return kFirstKochLevel;
+  const auto last = std::find_if(history.sessions.rbegin(), history.sessions.rend(),
+                                 [](const SessionRecord& session) { return session.kochLevel > 0; });
+  return last == history.sessions.rend() ? kFirstKochLevel : NextKochLevel(*last);
 }
 
 }  // namespace tonelark

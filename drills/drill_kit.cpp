@@ -33,11 +33,6 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 }  // namespace
 
-DrillServices ServicesOf(Program& p) {
-  return {p.console,  p.windows, p.pc.screen, p.pc.keys, p.pc.speaker,
-          p.pc.clock, p.keyer,   p.tables,    p.random};
-}
-
 std::optional<DrillLine> ParseDrillLine(std::string_view line) {
   const std::vector<std::string_view> words = Words(line);
   if (words.size() < 2 || words[0].find('=') != std::string_view::npos || words[0].front() == '#') {

@@ -15,7 +15,6 @@
 #include "platform/pc.h"
 #include "practice/wrapped.h"
 #include "shell/console.h"
-#include "shell/program.h"
 #include "shell/random.h"
 #include "shell/window_kit.h"
 
@@ -33,8 +32,6 @@ struct DrillServices {
   const CodeTables& tables;
   Random& random;
 };
-
-DrillServices ServicesOf(Program& p);
 
 // A drill's link to the history file: the lines already there and a way to
 // add its own session. `problem`, when not empty, says why no session can be

@@ -11,17 +11,14 @@ constexpr float kSweepToneTicks = 0.12f;
 Keyer::Keyer(Speaker& speaker, const CodeTables& tables, Echo echo)
     : speaker_(speaker), tables_(tables), echo_(std::move(echo)) {}
 
-void Keyer::SendChar(std::string& keyChar, const Keying& keying) {
+void Keyer::SendChar(std::string_view keyChar, const Keying& keying) {
   const std::optional<int> entry = tables_.FindCode(keyChar);
   if (!entry) {
     echo_(" ");
     CharacterGap(keying);
     return;
   }
-  if (*entry > kLastPlainEntry) {
-    keyChar = std::string(ProsignLabel(*entry));
-  }
-  SendCode(*entry, keyChar, keying);
+  SendCode(*entry, *entry > kLastPlainEntry ? ProsignLabel(*entry) : keyChar, keying);
 }
 
 void Keyer::SendCode(int entry, std::string_view keyChar, const Keying& keying) {
@@ -30,10 +27,9 @@ void Keyer::SendCode(int entry, std::string_view keyChar, const Keying& keying) 
   CharacterGap(keying);
 }
 
-void Keyer::SendText(std::string_view text, std::string& keyChar, const Keying& keying) {
-  for (char ch : text) {
-    keyChar = std::string(1, ch);
-    SendChar(keyChar, keying);
+void Keyer::SendText(std::string_view text, const Keying& keying) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    SendChar(text.substr(i, 1), keying);
   }
 }
 

@@ -27,17 +27,17 @@ class Keyer {
   // Both references must outlive the keyer.
   Keyer(Speaker& speaker, const CodeTables& tables, Echo echo);
 
-  // Keys the character in `keyChar` at `keying`. Not in the table: prints a
-  // blank and keys a character gap. A prosign substitute, or the empty
-  // text, is replaced in `keyChar` by its label (" BT ", or " ") before it
-  // is printed. Raises error 5 when the tone service refuses a tone.
-  void SendChar(std::string& keyChar, const Keying& keying);
+  // Keys the character in `keyChar` at `keying`, printing it first. Not in
+  // the table (the empty text too): prints a blank and keys a character gap.
+  // A prosign substitute prints its label (" BT ") instead. Raises error 5
+  // when the tone service refuses a tone.
+  void SendChar(std::string_view keyChar, const Keying& keying);
 
   // Keys table entry `entry` (1-45), printing `keyChar` unchanged.
   void SendCode(int entry, std::string_view keyChar, const Keying& keying);
 
-  // SendChar for each character of `text` in turn, through `keyChar`.
-  void SendText(std::string_view text, std::string& keyChar, const Keying& keying);
+  // SendChar for each character of `text` in turn.
+  void SendText(std::string_view text, const Keying& keying);
 
  private:
   void KeyElements(int entry, const Keying& keying);

@@ -1,8 +1,8 @@
 // Title and text files on any bytes: FileTable::LineInput splits them at
 // CR LF, CR and LF exactly as a plain reading would (a byte-order mark at the
-// start skipped, a line longer than kLongestLine in pieces of that many
-// bytes), and FileTextToCp437
-// gives every line one PC character per file character.
+// start of the file skipped, a line longer than kLongestLine in pieces of
+// that many bytes), and FileTextToCp437 gives every line one PC character
+// per file character.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -55,10 +55,7 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 void CheckDecoding(const std::string& line) {
   const std::string cp437 = FileTextToCp437(line);
-  std::string_view text = line;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-    text.remove_prefix(3);
-  }
+  const std::string_view text = line;
   FUZZ_CHECK(cp437.size() <= text.size());
   if (cp437.size() == text.size()) {
     // Single bytes all: the line was taken as CP437 (or was plain ASCII).

@@ -41,7 +41,7 @@ float Limited(float value, float low, float high) {
 
 // A yes/no question in its own window, left on view for `pause_passes`:
 // true only for y or Y.
-bool AskYesNo(Program& p, int col, int width, const char* question, double pause_passes) {
+bool AskYesNo(const GeneratorKit& p, int col, int width, const char* question, double pause_passes) {
   Console& console = p.console;
   WindowGuard box(p.windows, WindowSpec{.row = 11, .col = col, .width = width, .colours = kYellowOnRed});
   console.Locate(12, col + 1);
@@ -58,10 +58,9 @@ bool AskYesNo(Program& p, int col, int width, const char* question, double pause
 // Keys the call text a character at a time at `keying`, counting each one
 // on the screen line; true as soon as a key is found waiting after a
 // character.
-bool KeyCallText(Program& p, const std::string& call_text, const Keying& keying, int& line_count) {
-  for (char sign : call_text) {
-    std::string keyChar(1, sign);
-    p.keyer.SendChar(keyChar, keying);
+bool KeyCallText(const GeneratorKit& p, const std::string& call_text, const Keying& keying, int& line_count) {
+  for (std::size_t i = 0; i < call_text.size(); ++i) {
+    p.sender.Send(std::string_view(call_text).substr(i, 1), keying);
     ++line_count;
     if (!p.console.Inkey().empty()) {
       return true;
@@ -82,11 +81,11 @@ float DrawRandomSpeedWpm(Random& random, const Settings& settings) {
                  settings.randSpeedHigh);
 }
 
-void RunCallSigns(Program& p) {
+void RunCallSigns(const GeneratorKit& p) {
   Console& console = p.console;
   std::string line_text;
-  p.SweepUp();
-  const bool recording = p.settings.writeRandom == 1;
+  p.sender.SweepUp();
+  const bool recording = p.sender.settings().writeRandom == 1;
   if (recording) {
     p.files.OpenOutput(kRecordingFile, kWorkingName);
   }
@@ -99,12 +98,12 @@ void RunCallSigns(Program& p) {
   console.Cls();
 
   const bool random_tone = AskYesNo(p, 23, 35, kFrequencyQuestion, 7);
-  p.SweepDown();
-  p.SweepUp();
+  p.sender.SweepDown();
+  p.sender.SweepUp();
   const bool random_speed = AskYesNo(p, 25, 31, kSpeedQuestion, 200);
-  p.SweepDown();
+  p.sender.SweepDown();
   console.Color(kWhiteOnBlue);
-  p.SweepUp();
+  p.sender.SweepUp();
 
   WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
@@ -135,12 +134,12 @@ void RunCallSigns(Program& p) {
     const std::string call_text = DrawCallSign(p.random, p.tables).text + kCallGap;
     line_text += call_text;
     // This call's own pitch and speed; the settings stay as they are.
-    Keying keying = p.keying();
+    Keying keying = p.sender.keying();
     if (random_tone) {
-      keying.toneHz = DrawRandomToneHz(p.random, p.settings);
+      keying.toneHz = DrawRandomToneHz(p.random, p.sender.settings());
     }
     if (random_speed) {
-      const float speed_wpm = DrawRandomSpeedWpm(p.random, p.settings);
+      const float speed_wpm = DrawRandomSpeedWpm(p.random, p.sender.settings());
       if (speed_wpm == 0) {
         // No dit length for a speed of 0.
         throw BasicError(kDivisionByZero);
@@ -158,7 +157,7 @@ void RunCallSigns(Program& p) {
       line_text.clear();
       line_count = 0;
     }
-    p.busy.BusyWait((p.loopsPerSecond - kCallWaitShortfall) * keying.spacingFactor * keying.ditTicks);
+    p.PauseAfterGroup(kCallWaitShortfall, keying);
   }
 
   console.ViewPrintReset();
@@ -167,7 +166,7 @@ void RunCallSigns(Program& p) {
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
     p.files.Close(kRecordingFile);
-    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
+    NameWorkingFile(p.desk(), p.files, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.Color(kWhiteOnBlue);
   title.Remove();

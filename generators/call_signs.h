@@ -7,8 +7,8 @@
 
 #include "engine/code_table.h"
 #include "engine/settings.h"
+#include "generators/generator_kit.h"
 #include "practice/call_sign_draw.h"
-#include "shell/program.h"
 #include "shell/random.h"
 
 namespace tonelark {
@@ -18,7 +18,7 @@ namespace tonelark {
 // settings are never changed. Blocks while it sends. Raises BasicError for a failure of the recording or of
 // the rename other than a taken name, for a random speed of 0 (11) and for a random pitch that the tone
 // service refuses (5).
-void RunCallSigns(Program& p);
+void RunCallSigns(const GeneratorKit& kit);
 
 // Whole part of r * 1500, moved onto randFreqLow or randFreqHigh when it
 // falls outside them.

@@ -22,15 +22,13 @@ constexpr char kTitle[] = "Tonelark 3.01 - random code - press key to begin";
 constexpr char kStatusHead[] = "Tonelark 3.01 - random code - press key to exit ";
 constexpr int kGroupSize = 5;
 constexpr int kGroupsPerLine = 12;
-// The group wait runs (loopsPerSecond - 150) passes for each dit tick: a
-// little under ditTicks * spacingFactor seconds, the dit length in clock
-// ticks read as seconds.
+// The group wait runs (loopsPerSecond - 150) passes for each dit tick.
 constexpr float kGroupWaitShortfall = 150;
 constexpr double kStartPauseSeconds = 1;
 
-std::string StatusLine(const Program& p) {
-  return std::string(kStatusHead) + " speed:" + NumberText(p.settings.speedWpm) +
-         " freq:" + NumberText(p.settings.toneHz) + " write:" + p.settings.writeRandomText;
+std::string StatusLine(const GeneratorKit& p) {
+  return std::string(kStatusHead) + " speed:" + NumberText(p.sender.settings().speedWpm) +
+         " freq:" + NumberText(p.sender.settings().toneHz) + " write:" + p.sender.settings().writeRandomText;
 }
 
 }  // namespace
@@ -43,19 +41,19 @@ int DrawPlainEntry(Random& random) {
   return entry;
 }
 
-void RunRandomCharacters(Program& p) {
+void RunRandomCharacters(const GeneratorKit& p) {
   Console& console = p.console;
   console.Cls();
   int group_count = 0;
   int line_groups = 0;
   std::string line_text;
-  p.SweepUp();
+  p.sender.SweepUp();
   WindowGuard title(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
   const std::string status = StatusLine(p);
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
   p.random.Randomize(std::floor(console.Timer() / 4));
-  const bool recording = p.settings.writeRandom == 1;
+  const bool recording = p.sender.settings().writeRandom == 1;
   if (recording) {
     p.files.OpenOutput(kRecordingFile, kWorkingName);
   }
@@ -77,13 +75,12 @@ void RunRandomCharacters(Program& p) {
     const std::string_view sign = p.tables.codeChars(entry);
     console.Print(sign);
     line_text += sign;
-    p.keyer.SendCode(entry, "", p.keying());  // printed above: no second echo
+    p.sender.SendCode(entry, "");  // printed above: no second echo
     ++group_count;
     if (group_count != kGroupSize) {
       continue;
     }
-    const Keying keying = p.keying();
-    p.busy.BusyWait((p.loopsPerSecond - kGroupWaitShortfall) * keying.ditTicks * keying.spacingFactor);
+    p.PauseAfterGroup(kGroupWaitShortfall, p.sender.keying());
     line_text += ' ';
     ++line_groups;
     if (line_groups == kGroupsPerLine) {
@@ -101,7 +98,7 @@ void RunRandomCharacters(Program& p) {
     // the sending stopped.
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
-    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
+    NameWorkingFile(p.desk(), p.files, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
   console.Color(kWhiteOnBlue);

@@ -31,21 +31,20 @@ constexpr int kLineCharacters = 70;
 constexpr float kWordWaitShortfall = 140;
 constexpr double kStartPauseSeconds = 1;
 
-std::string StatusLine(const Program& p) {
-  return std::string(kStatusHead) + NumberText(p.settings.speedWpm) +
-         " freq:" + NumberText(p.settings.toneHz) + " write: " + p.settings.writeRandomText;
+std::string StatusLine(const GeneratorKit& p) {
+  return std::string(kStatusHead) + NumberText(p.sender.settings().speedWpm) +
+         " freq:" + NumberText(p.sender.settings().toneHz) + " write: " + p.sender.settings().writeRandomText;
 }
 
 // Keys the word text a character at a time, looking for a key before each;
 // true as soon as one is waiting (that character is then not keyed).
-bool KeyWordText(Program& p, const std::string& word_text, int& line_count) {
-  for (char sign : word_text) {
+bool KeyWordText(const GeneratorKit& p, const std::string& word_text, int& line_count) {
+  for (std::size_t i = 0; i < word_text.size(); ++i) {
     ++line_count;
     if (!p.console.Inkey().empty()) {
       return true;
     }
-    std::string keyChar(1, sign);
-    p.SendChar(keyChar);
+    p.sender.Send(std::string_view(word_text).substr(i, 1));
   }
   return false;
 }
@@ -54,17 +53,17 @@ bool KeyWordText(Program& p, const std::string& word_text, int& line_count) {
 
 int DrawWordNumber(Random& random) { return DrawBelow(random, WordCount()) + 1; }
 
-void RunRandomWords(Program& p) {
+void RunRandomWords(const GeneratorKit& p) {
   Console& console = p.console;
   console.Cls();
   console.Color(kWhiteOnBlue);
-  p.SweepUp();
+  p.sender.SweepUp();
   WindowGuard title(p.windows, TitleBarSpec(kYellowOnBlue, kBorderDoubleSides));
   p.windows.WindowPrint(1, kTitle);
   console.WaitKey();
   p.windows.WindowPrint(1, StatusLine(p));
   console.WaitSecondsOrKey(kStartPauseSeconds);
-  const bool recording = p.settings.writeRandom == 1;
+  const bool recording = p.sender.settings().writeRandom == 1;
   if (recording) {
     p.files.OpenOutput(kRecordingFile, kCreatedName);
   }
@@ -89,15 +88,14 @@ void RunRandomWords(Program& p) {
     if (KeyWordText(p, word_text, line_count)) {
       break;
     }
-    const Keying keying = p.keying();
-    p.busy.BusyWait((p.loopsPerSecond - kWordWaitShortfall) * keying.spacingFactor * keying.ditTicks);
+    p.PauseAfterGroup(kWordWaitShortfall, p.sender.keying());
   }
 
   if (recording) {
     p.files.PrintLine(kRecordingFile, line_text);
     p.files.Close(kRecordingFile);
     line_text.clear();
-    NameWorkingFile(p, kNameQuestion, kRecordingFile, kWorkingName);
+    NameWorkingFile(p.desk(), p.files, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.ViewPrintReset();
   title.Remove();

@@ -1,54 +1,73 @@
 #!/usr/bin/env bash
-# Holds the layers: every quoted include of a tracked C++ file must name a
-# folder that the table below lets the file's own folder see. Arrows point
-# down only: app > cli > the modes > practice > shell > engine > platform;
-# the modes never include one another; the back ends under platform/ are named only by
-# the front ends (app/, cli/) and by the tests, benchmarks and fuzz targets.
-# docs/architecture.md draws the same picture.
+# Holds the layers: every include of a C++ file ("..." or <...>, by its path
+# from the top or with "..") that names a folder of the project must name a
+# folder that the file's own folder may see. The rows are the build's own:
+# each tonelark_layer(<target> <role> SEES <folder>...) call of a tracked
+# CMakeLists.txt (cmake/layers.cmake) gives the folder of that CMakeLists.txt
+# and what it sees, so the compiler and this check hold one set of rules.
+# Arrows point down only: app > cli > the modes > practice > shell > engine >
+# platform;
+# the modes never include one another; the back ends under platform/ are
+# named only by the front ends (app/, cli/) and by the tests, benchmarks and
+# fuzz targets. docs/architecture.md draws the same picture.
 #
 # Usage: scripts/check_layers.sh [file...]   (default: every tracked file)
+# Files given are taken by their paths from the current folder, which stands
+# for the top of the tree.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+start=$PWD
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
 
-# folder  rule  folders it may include besides its own
-# A file belongs to the longest folder of this table its path starts with,
-# and so does an included header. "rule" names the layer rule a wrong include
-# breaks, for the message.
-read -r -d '' kLayers <<'EOF'
-app                front  cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix
-cli                front  tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix
-tutor              mode   practice shell engine platform
-generators         mode   practice shell engine platform
-text               mode   practice shell engine platform
-copy               mode   practice shell engine platform
-drills             mode   practice shell engine platform
-practice           shared shell engine platform
-shell              shell  engine platform
-engine             engine platform
-platform           core
-platform/terminal  back   platform
-platform/audio     back   platform
-platform/posix     back   platform
-platform/sim       back   platform
-harness            check  app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
-tests              check  harness app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
-bench              check  harness app cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
-fuzz               check  cli tutor generators text copy drills practice shell engine platform platform/terminal platform/audio platform/posix platform/sim
-EOF
+# folder role seen-folders..., one row per tonelark_layer() call.
+rows=$(git ls-files --cached -- 'CMakeLists.txt' '*/CMakeLists.txt' | while IFS= read -r list; do
+  awk -v folder="$(dirname "$list")" '
+    { sub(/#.*/, "") }
+    /tonelark_layer\(/ { call = ""; open = 1; sub(/.*tonelark_layer\(/, "") }
+    open { call = call " " $0; if (index($0, ")")) { open = 0; sub(/\).*/, "", call); emit(call) } }
+    function emit(text,    n, w, i, out) {
+      n = split(text, w, " ")
+      out = folder " " w[2]
+      for (i = 3; i <= n; i++) if (w[i] != "SEES") out = out " " w[i]
+      print out
+    }' "$list"
+done)
+if [ -z "$rows" ]; then
+  echo "layers: no tonelark_layer() rows found in the CMakeLists.txt files"
+  exit 1
+fi
 
 if [ $# -gt 0 ]; then
+  cd "$start"
   files=("$@")
 else
   mapfile -t files < <(git ls-files --cached -- '*.cpp' '*.h')
 fi
 
-awk -v layers="$kLayers" '
+awk -v layers="$rows" '
   function folder_of(path,    best, f) {
     best = ""
-    for (f in allowed) {
+    for (f in kind) {
       if ((path == f || index(path, f "/") == 1) && length(f) > length(best)) best = f
     }
     return best
+  }
+  # The path of `header` from the top when it is named from file `file`:
+  # "a/../b" steps are folded; a path that starts above the top comes back "".
+  function from_top(header, file,    dir, n, part, i, out, depth) {
+    if (header !~ /(^|\/)\.\.?\//) return header
+    dir = file
+    if (sub(/\/[^\/]*$/, "", dir) == 0) dir = ""
+    n = split((dir == "" ? "" : dir "/") header, part, "/")
+    depth = 0
+    for (i = 1; i <= n; i++) {
+      if (part[i] == "." || part[i] == "") continue
+      if (part[i] == "..") { if (depth == 0) return ""; depth--; continue }
+      stack[++depth] = part[i]
+    }
+    out = ""
+    for (i = 1; i <= depth; i++) out = out (i > 1 ? "/" : "") stack[i]
+    return out
   }
   function why(rule, from, to) {
     if (rule == "back" && kind[to] == "back") return "a back end never includes another back end"
@@ -59,13 +78,13 @@ awk -v layers="$kLayers" '
     if (rule == "core") return "the platform core includes nothing above it"
     if (to == "tests") return "only tests/ includes tests/; shared support lives in harness/"
     return "an include runs up the layers (app > cli > modes > practice > shell > engine > platform): " \
-           from "/ may include only " allowed[from]
+           from "/ may include only " (allowed[from] == "" ? "itself" : allowed[from])
   }
   BEGIN {
     n = split(layers, rows, "\n")
     for (i = 1; i <= n; i++) {
       m = split(rows[i], cols, " ")
-      if (m < 2) continue
+      if (m < 2 || (cols[1] in kind)) continue
       kind[cols[1]] = cols[2]
       list = ""
       for (j = 3; j <= m; j++) { may[cols[1], cols[j]] = 1; list = list (list == "" ? "" : " ") cols[j] }
@@ -74,17 +93,23 @@ awk -v layers="$kLayers" '
     status = 0
   }
   FNR == 1 { from = folder_of(FILENAME) }
-  /^[ \t]*#[ \t]*include[ \t]*"/ {
+  /^[ \t]*#[ \t]*include[ \t]*["<]/ {
     if (from == "") next
-    header = $0
-    sub(/^[^"]*"/, "", header)
-    sub(/".*$/, "", header)
-    if (index(header, "/") == 0) next  # a header beside the file
+    named = $0
+    sub(/^[^"<]*["<]/, "", named)
+    sub(/[">].*$/, "", named)
+    header = from_top(named, FILENAME)
+    if (header == "") {
+      printf "%s:%d: includes \"%s\": layer rule: an include never reaches above the top of the tree\n", FILENAME, FNR, named
+      status = 1
+      next
+    }
+    if (index(header, "/") == 0) next  # a header beside the file, or a system header
     dir = header
     sub(/\/[^\/]*$/, "", dir)
     to = folder_of(dir)
     if (to == "" || to == from || may[from, to]) next
-    printf "%s:%d: includes \"%s\": layer rule: %s\n", FILENAME, FNR, header, why(kind[from], from, to)
+    printf "%s:%d: includes \"%s\": layer rule: %s\n", FILENAME, FNR, named, why(kind[from], from, to)
     status = 1
   }
   END {

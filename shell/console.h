@@ -18,8 +18,6 @@ class Console {
  public:
   explicit Console(Pc& pc);
 
-  Pc& pc() { return pc_; }
-
   // The colours later text and clearing take. Raises error 5 for a bright
   // background.
   void Color(Colours colours);

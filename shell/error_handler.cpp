@@ -2,7 +2,6 @@
 
 #include "shell/files.h"
 #include "shell/number_text.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
@@ -18,13 +17,13 @@ constexpr MessageWindow kNarrowWindow{12, 29, 22};
 constexpr MessageWindow kNameWindow{12, 28, 24};
 constexpr MessageWindow kWideWindow{12, 25, 30};
 
-void ErrorTones(Program& p) {
-  p.pc.speaker.Tone(200, 0.4);
-  p.pc.speaker.Tone(140, 0.4);
+void ErrorTones(Sender& sender) {
+  sender.Tone(200, 0.4);
+  sender.Tone(140, 0.4);
 }
 
 // Yellow on magenta, single sides with double top and bottom, text centred.
-void ShowMessage(Program& p, const MessageWindow& w, const std::string& text) {
+void ShowMessage(const Desk& p, const MessageWindow& w, const std::string& text) {
   WindowGuard window(p.windows, WindowSpec{.row = w.row,
                                            .col = w.col,
                                            .width = w.width,
@@ -37,7 +36,7 @@ void ShowMessage(Program& p, const MessageWindow& w, const std::string& text) {
 
 }  // namespace
 
-void OnRunError(Program& p, const BasicError& error) {
+void OnRunError(const Desk& p, const BasicError& error) {
   Console& console = p.console;
   console.Cls();
   console.ViewPrintReset();
@@ -51,35 +50,36 @@ void OnRunError(Program& p, const BasicError& error) {
       console.Cls();
       return;
     case kFileNotFound:
-      ErrorTones(p);
+      ErrorTones(p.sender);
       ShowMessage(p, kNarrowWindow, "FILE DOES NOT EXIST");
       return;
     case kBadFileNameOrNumber:
       console.Color(kYellowOnRed);
       console.Cls();
-      ErrorTones(p);
+      ErrorTones(p.sender);
       ShowMessage(p, kNameWindow, "INCOMPLETE FILE NAME");
       return;
     default:
-      ErrorTones(p);
+      ErrorTones(p.sender);
       ShowMessage(p, kWideWindow, "ERROR " + NumberText(static_cast<float>(error.code())) + " HAS OCCURED");
       return;
   }
 }
 
-RenameResult RenameWorkingFile(Program& p, const std::string& workingName, const std::string& newName) {
+RenameResult RenameWorkingFile(const Desk& desk, FileTable& files, const std::string& workingName,
+                               const std::string& newName) {
   const std::string name = TrimmedName(newName);
   if (name.empty()) {
     return RenameResult::kNoName;
   }
   try {
-    p.files.Rename(workingName, name);
+    files.Rename(workingName, name);
     return RenameResult::kRenamed;
   } catch (const BasicError& e) {
     if (e.code() != kFileAlreadyExists) {
       throw;
     }
-    OnRunError(p, e);
+    OnRunError(desk, e);
     return RenameResult::kNameTaken;
   }
 }

@@ -11,23 +11,24 @@
 #include <string>
 
 #include "platform/basic_error.h"
+#include "shell/desk.h"
+#include "shell/files.h"
 
 namespace tonelark {
 
-struct Program;
-
 // Shows the message window for the error's code. For 58 it also clears the
 // screen, ready for the mode to go on.
-void OnRunError(Program& program, const BasicError& error);
+void OnRunError(const Desk& desk, const BasicError& error);
 
 // How a rename of the working file ended when it did not raise.
 enum class RenameResult { kRenamed, kNameTaken, kNoName };
 
-// Renames the working file to the name typed, blanks around it dropped. A
+// Renames the working file of `files` to the name typed, blanks around it
+// dropped. A
 // name of only blanks leaves the file as it is (kNoName); a taken name is
 // reported by OnRunError and comes back as kNameTaken, so the mode goes on;
 // every other failure is raised.
-[[nodiscard]] RenameResult RenameWorkingFile(Program& program, const std::string& workingName,
-                                             const std::string& newName);
+[[nodiscard]] RenameResult RenameWorkingFile(const Desk& desk, FileTable& files,
+                                             const std::string& workingName, const std::string& newName);
 
 }  // namespace tonelark

@@ -6,6 +6,7 @@
 
 #include "shell/number_text.h"
 #include "shell/text_codec.h"
+#include "shell/text_lines.h"
 
 namespace tonelark {
 
@@ -26,52 +27,7 @@ auto Naming(const std::string& name, Step step) {
   }
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-bool IsLineEnd(int byte) { return byte == '\r' || byte == '\n'; }
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
-
-// A file whose first bytes were read to look for a byte-order mark: they
-// are handed out again before the rest.
-class ReplayedStart final : public InFile {
- public:
-  ReplayedStart(std::string start, std::unique_ptr<InFile> rest)
-      : start_(std::move(start)), rest_(std::move(rest)) {}
-  int Peek() override {
-    return at_ < start_.size() ? static_cast<unsigned char>(start_[at_]) : rest_->Peek();
-  }
-  int Get() override {
-    return at_ < start_.size() ? static_cast<unsigned char>(start_[at_++]) : rest_->Get();
-  }
-
- private:
-  std::string start_;
-  std::size_t at_ = 0;
-  std::unique_ptr<InFile> rest_;
-};
-
-// The file from its first byte after a byte-order mark, if it has one.
-std::unique_ptr<InFile> WithoutByteOrderMark(std::unique_ptr<InFile> in) {
-  std::string start;
-  while (start.size() < kByteOrderMark.size() &&
-         in->Peek() == static_cast<unsigned char>(kByteOrderMark[start.size()])) {
-    start += static_cast<char>(in->Get());
-  }
-  if (start == kByteOrderMark) {
-    return in;
-  }
-  return start.empty() ? std::move(in) : std::make_unique<ReplayedStart>(std::move(start), std::move(in));
-}
-
-// Takes a line end (CR LF, CR or LF) if one is next.
-void SkipLineEnd(InFile& in) {
-  if (in.Peek() == '\r') {
-    in.Get();
-  }
-  if (in.Peek() == '\n') {
-    in.Get();
-  }
-}
 
 }  // namespace
 
@@ -162,18 +118,10 @@ OutFile& FileTable::Writing(int number) {
 bool FileTable::Eof(int number) { return Reading(number).Peek() < 0; }
 
 std::string FileTable::LineInput(int number) {
-  InFile& in = Reading(number);
-  if (in.Peek() < 0) {
+  std::string line;
+  if (!ReadLine(Reading(number), line)) {
     throw BasicError(kInputPastEnd, Opened(number).name);
   }
-  std::string line;
-  while (in.Peek() >= 0 && !IsLineEnd(in.Peek())) {
-    if (line.size() == kLongestLine) {
-      return line;  // the rest of the line comes with the next read
-    }
-    line += static_cast<char>(in.Get());
-  }
-  SkipLineEnd(in);
   return line;
 }
 

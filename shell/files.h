@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "shell/text_lines.h"
 
 namespace tonelark {
 
-// The most bytes one read of a line or an item returns, so that no file (a
-// binary, a file with no line end at all) can fill the memory: a longer
-// line comes as several.
-inline constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
+// kLongestLine (shell/text_lines.h) is the most bytes one read of a line or
+// an item returns.
 
 // The disk's form of a name the PC uses: "\" as "/", the upper half of code
 // page 437 as UTF-8.
@@ -45,7 +44,8 @@ class FileTable {
 
   // Open `name` as file `number` for reading, or for writing (created or
   // emptied). 55 when the number is already open; the Disk's errors else.
-  // Reading skips a UTF-8 byte-order mark at the start of the file.
+  // Reading skips a UTF-8 byte-order mark at the start of the file
+  // (WithoutByteOrderMark).
   void OpenInput(int number, const std::string& name);
   void OpenOutput(int number, const std::string& name);
 
@@ -60,8 +60,8 @@ class FileTable {
   // True when nothing is left to read (52 when not open for reading).
   bool Eof(int number);
 
-  // One whole line without its line end (CR LF, LF, or the end of the
-  // file), or its next kLongestLine bytes; 62 when nothing is left.
+  // One line as ReadLine gives it (shell/text_lines.h); 62 when nothing is
+  // left.
   std::string LineInput(int number);
 
   // One item: leading blanks, tabs and line ends are skipped; a text in

@@ -16,14 +16,14 @@ constexpr double kRefusedTicks = 0.6;
 // again, drawn over the old.
 int ChooseItem(Program& p) {
   for (;;) {
-    const int choice =
-        PopList(p.console, kMenuTitle, p.mainMenuItems, static_cast<int>(p.mainMenuItems.size()));
-    p.SweepDown();
+    const int choice = PopList(p.console, p.pc.screen, p.pc.speaker, kMenuTitle, p.mainMenuItems,
+                               static_cast<int>(p.mainMenuItems.size()));
+    p.sender.SweepDown();
     const bool runnable = choice >= 1 && choice <= kExitItem;
     if (runnable) {
       return choice;
     }
-    p.pc.speaker.Tone(kRefusedHz, kRefusedTicks);
+    p.sender.Tone(kRefusedHz, kRefusedTicks);
   }
 }
 
@@ -33,7 +33,7 @@ void RunMode(Program& p, int item) {
     p.modes[item](p);
   } catch (const BasicError& e) {
     p.windows.UnwindTo(depth);
-    OnRunError(p, e);
+    OnRunError(p.desk, e);
   }
   p.windows.UnwindTo(depth);
 }
@@ -45,7 +45,7 @@ bool CloseFilesLeftOpen(Program& p) {
     p.files.CloseAll();
     return true;
   } catch (const BasicError& e) {
-    OnRunError(p, e);
+    OnRunError(p.desk, e);
     return false;
   }
 }
@@ -62,16 +62,14 @@ void Farewell(Program& p) {
   console.Color(Colours{Colour::kYellow, Colour::kGreen});
   console.Cls();
   console.PrintLine();
-  p.SweepUp();
-  p.SweepDown();
+  p.sender.SweepUp();
+  p.sender.SweepDown();
   console.Color(kYellowOnBlack);
   console.Cls();
-  std::string keyChar = "7";
   console.Locate(12, 39);
-  p.SendChar(keyChar);
-  keyChar = "3";
+  p.sender.Send("7");
   console.Locate(12, 40);
-  p.SendChar(keyChar);
+  p.sender.Send("3");
 }
 
 }  // namespace
@@ -84,7 +82,7 @@ std::vector<std::string> MainMenuItems() {
 
 void MainMenu(Program& p) {
   for (;;) {
-    p.SweepUp();
+    p.sender.SweepUp();
     ClearToMenuColours(p);
     if (!CloseFilesLeftOpen(p)) {
       ClearToMenuColours(p);

@@ -49,14 +49,14 @@ bool IsYes(const std::string& key) { return key == "y" || key == "Y"; }
 
 // The number line of an editor: its own text stands before it, so the line
 // input shows only "? " and the digits.
-float ReadNumber(Program& p) { return p.console.InputNumber(""); }
+float ReadNumber(const DialogKit& p) { return p.console.InputNumber(""); }
 
-void RefusalTones(Program& p, double second_hz) {
-  p.pc.speaker.Tone(kRefusalHz, kRefusalTicks);
-  p.pc.speaker.Tone(second_hz, kRefusalTicks);
+void RefusalTones(const DialogKit& p, double second_hz) {
+  p.sender.Tone(kRefusalHz, kRefusalTicks);
+  p.sender.Tone(second_hz, kRefusalTicks);
 }
 
-void Blank(Program& p, int col, int width) {
+void Blank(const DialogKit& p, int col, int width) {
   p.console.Locate(kEditorRow, col);
   p.console.Print(std::string(static_cast<std::size_t>(width), ' '));
 }
@@ -97,7 +97,7 @@ class TouchedUntilSaved {
   bool saved_ = false;
 };
 
-void Leave(Program& p, DialogMemory& memory) {
+void Leave(const DialogKit& p, DialogMemory& memory) {
   if (!memory.settingsTouched) {
     return;
   }
@@ -107,7 +107,7 @@ void Leave(Program& p, DialogMemory& memory) {
     return;
   }
   memory.settingsTouched = false;
-  p.SweepUp();
+  p.sender.SweepUp();
   EditorWindow window(p.windows);
   p.console.Color(kYellowOnRed);
   p.console.Locate(kEditorRow, 25);
@@ -115,12 +115,12 @@ void Leave(Program& p, DialogMemory& memory) {
   if (IsYes(p.console.WaitKey())) {
     p.console.PrintLine("Yes");
     TouchedUntilSaved pending(memory.settingsTouched);
-    SaveSettings(p.files, p.pc.disk, p.settings);
+    SaveSettings(p.files, p.disk, p.settings);
     pending.Saved();
   } else {
     p.console.PrintLine("No");
   }
-  p.SweepDown();
+  p.sender.SweepDown();
   window.Close();
   p.console.Color(kWhiteOnBlue);
 }
@@ -145,7 +145,7 @@ enum class EditEnd { kChanged, kCancelled };
 
 // Asks until the learner gives an accepted value (returned) or 0 (nullopt:
 // keep). Out-of-range answers give the refusal tones and are wiped.
-std::optional<float> AskValue(Program& p, const ValueEditor& editor) {
+std::optional<float> AskValue(const DialogKit& p, const ValueEditor& editor) {
   for (;;) {
     p.console.Color(editor.colours);
     p.console.Locate(kEditorRow, editor.col);
@@ -165,7 +165,7 @@ std::optional<float> AskValue(Program& p, const ValueEditor& editor) {
   }
 }
 
-EditEnd EditValue(Program& p, const ValueEditor& editor, float& field) {
+EditEnd EditValue(const DialogKit& p, const ValueEditor& editor, float& field) {
   const std::optional<float> value = AskValue(p, editor);
   if (!value) {
     return EditEnd::kCancelled;
@@ -178,7 +178,7 @@ EditEnd EditValue(Program& p, const ValueEditor& editor, float& field) {
 // pulling the lower one down to it if it now stands above). Reopens
 // `window` between the questions and after a refused lower limit; the
 // refusals give no tones. Cancelled when both answers were 0.
-EditEnd RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float& low, float& high) {
+EditEnd RangeEditor(const DialogKit& p, EditorWindow& window, const RangeAsk& ask, float& low, float& high) {
   float lower = 0;
   for (;;) {
     p.console.Locate(kEditorRow, ask.col);
@@ -194,21 +194,21 @@ EditEnd RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float
     if (ask.frequency) {
       Blank(p, ask.col, 28);
     }
-    p.SweepDown();
+    p.sender.SweepDown();
     window.Close();
     window.Open();
-    p.SweepUp();
+    p.sender.SweepUp();
   }
   for (;;) {
-    p.SweepDown();
+    p.sender.SweepDown();
     window.Close();
     if (ask.frequency) {
-      p.SweepUp();
+      p.sender.SweepUp();
       window.Open();
       Blank(p, 30, 20);
     } else {
       window.Open();
-      p.SweepUp();
+      p.sender.SweepUp();
     }
     p.console.Locate(kEditorRow, ask.col);
     p.console.Print(ask.upper_text);
@@ -227,7 +227,7 @@ EditEnd RangeEditor(Program& p, EditorWindow& window, const RangeAsk& ask, float
 }
 
 // One key: y or Y switches recording on, any other key off. Never cancels.
-EditEnd WriteToggle(Program& p, Settings& s) {
+EditEnd WriteToggle(const DialogKit& p, Settings& s) {
   p.console.Locate(kEditorRow, 26);
   p.console.Color(kYellowOnBlack);
   p.console.Print("File Random Words <y/N>");
@@ -239,7 +239,7 @@ EditEnd WriteToggle(Program& p, Settings& s) {
 }
 
 // The editor of list item `item` (1-6) on the settings in force.
-EditEnd Edit(Program& p, EditorWindow& window, int item) {
+EditEnd Edit(const DialogKit& p, EditorWindow& window, int item) {
   Settings& s = p.settings;
   switch (item) {
     case 1:
@@ -272,15 +272,16 @@ void EditorWindow::Close() {
   }
 }
 
-void RunDefaultParameters(Program& p, DialogMemory& memory) {
-  p.SweepUp();
+void RunDefaultParameters(const DialogKit& p, DialogMemory& memory) {
+  p.sender.SweepUp();
   p.console.Cls();
   for (;;) {
-    const int choice = PopList(p.console, kDialogTitle, DialogItems(p.settings), kItemCount);
+    const int choice =
+        PopList(p.console, p.screen, p.speaker, kDialogTitle, DialogItems(p.settings), kItemCount);
     if (choice == kExitItem) {
       break;
     }
-    p.SweepUp();
+    p.sender.SweepUp();
     EditorWindow window(p.windows);
     // Esc (0) opens no editor: the empty window shows for the pause.
     if (choice >= 1) {
@@ -288,15 +289,22 @@ void RunDefaultParameters(Program& p, DialogMemory& memory) {
       memory.editCancelled = Edit(p, window, choice) == EditEnd::kCancelled;
     }
     p.busy.BusyWait(kAfterEditPasses);
-    p.SweepDown();
+    p.sender.SweepDown();
     window.Close();
-    p.SweepUp();
+    p.sender.SweepUp();
   }
   Leave(p, memory);
 }
 
+DialogKit DialogKitOf(Program& program) {
+  return {program.console, program.windows,  program.sender, program.pc.screen, program.pc.speaker,
+          program.busy,    program.settings, program.files,  program.pc.disk};
+}
+
 Mode DefaultParametersMode() {
-  return [memory = DialogMemory{}](Program& p) mutable { RunDefaultParameters(p, memory); };
+  return [memory = DialogMemory{}](Program& program) mutable {
+    RunDefaultParameters(DialogKitOf(program), memory);
+  };
 }
 
 }  // namespace tonelark

@@ -11,7 +11,13 @@
 
 #include <optional>
 
+#include "engine/busy_loop.h"
+#include "engine/settings.h"
+#include "platform/pc.h"
+#include "shell/console.h"
+#include "shell/files.h"
 #include "shell/program.h"
+#include "shell/sender.h"
 #include "shell/window_kit.h"
 
 namespace tonelark {
@@ -34,10 +40,28 @@ struct DialogMemory {
   bool editCancelled = false;
 };
 
+// What the dialog works with: the desk's three, the screen and speaker of
+// its list, the pause after an edit, the settings it changes and the files
+// and disk it saves them with.
+struct DialogKit {
+  Console& console;
+  WindowKit& windows;
+  Sender& sender;
+  Screen& screen;
+  Speaker& speaker;
+  BusyLoop& busy;
+  Settings& settings;
+  FileTable& files;
+  Disk& disk;
+};
+
+// The dialog's parts of the program.
+DialogKit DialogKitOf(Program& program);
+
 // The dialog. Returns when the learner takes "EXIT TO MAIN MENU" (and has
 // answered the save question, when it is asked). Raises the file errors of
 // the save; its windows are gone by then.
-void RunDefaultParameters(Program& p, DialogMemory& memory);
+void RunDefaultParameters(const DialogKit& p, DialogMemory& memory);
 
 // The dialog as main-menu item 2, keeping its memory as long as the mode.
 Mode DefaultParametersMode();

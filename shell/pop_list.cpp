@@ -116,9 +116,8 @@ PopListStep StepPopList(PopListState state, int count, int visible, std::string_
   return step;
 }
 
-int PopList(Console& console, std::string_view title, const std::vector<std::string>& items, int visible,
-            const ListStyle& style) {
-  Screen& screen = console.pc().screen;
+int PopList(Console& console, Screen& screen, Speaker& speaker, std::string_view title,
+            const std::vector<std::string>& items, int visible, const ListStyle& style) {
   visible = std::max(visible, 1);
   const int count = static_cast<int>(items.size());
 
@@ -154,7 +153,7 @@ int PopList(Console& console, std::string_view title, const std::vector<std::str
     DrawItemRows(screen, box, visible, count, items, state);
     const PopListStep step = StepPopList(state, count, visible, console.WaitKey());
     if (step.chirp) {
-      Chirp(console.pc().speaker);
+      Chirp(speaker);
     }
     state = step.state;
     if (step.action == PopListAction::kTake) {

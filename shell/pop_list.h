@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/pc.h"
 #include "shell/console.h"
 #include "shell/window_kit.h"
 
@@ -45,11 +46,12 @@ struct ListStyle {
   bool shadow = true;
 };
 
-// Shows `items` in a list of `visible` rows centred on the screen and waits
-// on console.WaitKey() until Enter or Esc. Returns the number (1..size) of
-// the item taken with Enter, 0 for Esc.
+// Draws `items` on `screen` in a list of `visible` rows centred on it and
+// waits on console.WaitKey() until Enter or Esc; a refused key chirps on
+// `speaker`. Returns the number (1..size) of the item taken with Enter, 0
+// for Esc.
 // REQUIRES: visible >= 1.
-int PopList(Console& console, std::string_view title, const std::vector<std::string>& items, int visible,
-            const ListStyle& style = {});
+int PopList(Console& console, Screen& screen, Speaker& speaker, std::string_view title,
+            const std::vector<std::string>& items, int visible, const ListStyle& style = {});
 
 }  // namespace tonelark

@@ -1,7 +1,8 @@
-// Everything one run of the trainer keeps, reached through one object: the
-// PC and the services on it, the settings and their timing, the code tables
-// and the keyer, the window stack and the open files. Modes get a Program&;
-// what only one mode remembers between its runs lives with that mode.
+// The owner of one run of the trainer: the PC and the services built on it,
+// the settings, the code tables, the keyer and the window stack, the open
+// files, the main menu and its modes. app/ builds it and hands each mode
+// the parts that mode names (app/modes.h); no mode receives the whole.
+// What only one mode remembers between its runs lives with that mode.
 #pragma once
 
 #include <array>
@@ -13,33 +14,27 @@
 #include "engine/code_table.h"
 #include "engine/keyer.h"
 #include "engine/settings.h"
-#include "engine/timing.h"
 #include "platform/pc.h"
 #include "shell/console.h"
+#include "shell/desk.h"
 #include "shell/files.h"
 #include "shell/random.h"
+#include "shell/sender.h"
 #include "shell/window_kit.h"
 
 namespace tonelark {
 
 struct Program;
 
-// A mode of the main menu: runs until the learner leaves it, then returns to
-// the menu loop. Errors it does not handle itself reach the error handler.
+// A mode of the main menu as the menu loop runs it: cuts the parts it uses
+// from the Program, runs until the learner leaves it, then returns. Errors it
+// does not handle itself reach the error handler.
 using Mode = std::function<void(Program&)>;
 
 struct Program {
   explicit Program(Pc& pc, double passes_per_second = BusyLoop::kPassesPerSecond);
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
-
-  // The keying of the settings in force.
-  Keying keying() const { return KeyingFor(settings); }
-  // Keys `keyChar` at the settings in force; the keyer may replace it by a
-  // prosign's label.
-  void SendChar(std::string& keyChar) { keyer.SendChar(keyChar, keying()); }
-  void SweepUp() { tonelark::SweepUp(pc.speaker); }
-  void SweepDown() { tonelark::SweepDown(pc.speaker); }
 
   Pc& pc;
   Console console;
@@ -53,6 +48,8 @@ struct Program {
   CodeTables tables;
   BusyLoop busy;
   Keyer keyer;
+  Sender sender{keyer, pc.speaker, settings};
+  Desk desk{console, windows, sender};
 
   // Shown once on the title screen when sound could not be had.
   std::string soundNotice;

@@ -42,7 +42,7 @@ void StartUp(Program& p) {
   } catch (const BasicError& e) {
     // Without a title picture the start-up still goes on, so that the
     // tables, the menu and the calibration exist.
-    OnRunError(p, e);
+    OnRunError(p.desk, e);
   }
 
   console.Locate(13, 5);

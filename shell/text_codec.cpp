@@ -49,10 +49,7 @@ std::optional<std::vector<char32_t>> DecodeUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string FileTextToCp437(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    bytes.remove_prefix(3);
-  }
+std::string FileTextToCp437(std::string_view bytes, char no_glyph) {
   const std::optional<std::vector<char32_t>> decoded = DecodeUtf8(bytes);
   if (!decoded) {
     return std::string(bytes);
@@ -60,7 +57,7 @@ std::string FileTextToCp437(std::string_view bytes) {
   std::string out;
   for (char32_t ch : *decoded) {
     const int glyph = ch < 0x80 ? static_cast<int>(ch) : UnicodeToCp437(ch);
-    out += glyph < 0 ? '?' : static_cast<char>(glyph);
+    out += glyph < 0 ? no_glyph : static_cast<char>(glyph);
   }
   return out;
 }

@@ -8,9 +8,11 @@
 
 namespace tonelark {
 
-// The CP437 text of a line of file bytes; characters that CP437 lacks become
-// "?". A leading byte-order mark is dropped.
-std::string FileTextToCp437(std::string_view bytes);
+// The CP437 text of a line of file bytes, one character for each character
+// of the line: one that CP437 lacks becomes `no_glyph` ("?", as the screen
+// shows it). A byte-order mark is the line reader's (shell/text_lines.h):
+// here it is a character like any other.
+std::string FileTextToCp437(std::string_view bytes, char no_glyph = '?');
 
 // Typed CP437 text as UTF-8, for a file line or a file name: ASCII (control
 // characters included) unchanged, every other character as its Unicode form.

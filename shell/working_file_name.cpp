@@ -2,14 +2,13 @@
 
 #include "shell/error_handler.h"
 #include "shell/files.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
-void NameWorkingFile(Program& p, const NameQuestion& question, int number, const std::string& workingName,
-                     const FileNameOf& nameOf) {
+void NameWorkingFile(const Desk& p, FileTable& files, const NameQuestion& question, int number,
+                     const std::string& workingName, const FileNameOf& nameOf) {
   for (;;) {
-    p.SweepUp();
+    p.sender.SweepUp();
     WindowGuard window(p.windows, question.window);
     p.console.Locate(question.window.row + 1, question.window.col + 2);
     p.console.Color(question.colours.value_or(question.window.colours));
@@ -17,15 +16,15 @@ void NameWorkingFile(Program& p, const NameQuestion& question, int number, const
     p.console.Color(question.afterAnswer);
     if (question.removeBeforeSweep) {
       window.Remove();
-      p.SweepDown();
+      p.sender.SweepDown();
     }
-    p.files.Close(number);
-    if (!typed.empty() &&
-        RenameWorkingFile(p, workingName, nameOf ? nameOf(typed) : typed) == RenameResult::kNameTaken) {
+    files.Close(number);
+    if (!typed.empty() && RenameWorkingFile(p, files, workingName, nameOf ? nameOf(typed) : typed) ==
+                              RenameResult::kNameTaken) {
       continue;  // the guard takes the window down before it opens again
     }
     if (!question.removeBeforeSweep) {
-      p.SweepDown();
+      p.sender.SweepDown();
       window.Remove();
     }
     return;

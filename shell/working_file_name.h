@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "shell/colours.h"
+#include "shell/desk.h"
+#include "shell/files.h"
 #include "shell/window_kit.h"
 
 namespace tonelark {
-
-struct Program;
 
 // How a mode asks: its window, with the prompt one row down and two columns
 // in; the prompt's text, which "? " follows; its colours (those of the typed
@@ -33,12 +33,12 @@ struct NameQuestion {
 using FileNameOf = std::function<std::string(const std::string& typed)>;
 
 // Sweeps up, opens the window and asks. Once an answer is in, file `number`
-// is closed (nothing when it already is). An empty answer keeps the working
+// of `files` is closed (nothing when it already is). An empty answer keeps the working
 // file as it stands; any other renames `workingName` to nameOf(answer), or
 // to the answer itself without nameOf. A taken name shows FILE ALREADY
 // EXISTS (RenameWorkingFile) and the question comes again; every other
 // failure is raised. Ends with the sweep down and the window gone.
-void NameWorkingFile(Program& p, const NameQuestion& question, int number, const std::string& workingName,
-                     const FileNameOf& nameOf = {});
+void NameWorkingFile(const Desk& desk, FileTable& files, const NameQuestion& question, int number,
+                     const std::string& workingName, const FileNameOf& nameOf = {});
 
 }  // namespace tonelark

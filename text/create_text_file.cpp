@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/upper_case.h"
-#include "shell/program.h"
+#include "shell/desk.h"
+#include "shell/files.h"
 #include "shell/working_file_name.h"
 #include "text/file_text.h"
 
@@ -23,7 +24,7 @@ constexpr NameQuestion kNameQuestion{
 
 }  // namespace
 
-void RunCreateTextFile(Program& p) {
+void RunCreateTextFile(const Desk& p, FileTable& files) {
   Console& console = p.console;
   console.Color(kYellowOnBlue);
   console.Cls();
@@ -31,12 +32,12 @@ void RunCreateTextFile(Program& p) {
   p.windows.WindowPrint(1, kTitle);
   console.ViewPrint(4, 25);
   console.Color(kWhiteOnBlue);
-  p.files.OpenOutput(kWorkingFileNumber, kTextWorkingFile);
+  files.OpenOutput(kWorkingFileNumber, kTextWorkingFile);
 
   for (;;) {
     const std::string line = console.LineInputPlain();
     if (line == kAbandonText) {
-      p.files.Close(kWorkingFileNumber);
+      files.Close(kWorkingFileNumber);
       console.ViewPrintReset();
       title_bar.Remove();
       return;
@@ -44,11 +45,11 @@ void RunCreateTextFile(Program& p) {
     if (line == kEndText) {
       break;
     }
-    p.files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
+    files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
   }
 
-  p.files.Close(kWorkingFileNumber);
-  NameWorkingFile(p, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
+  files.Close(kWorkingFileNumber);
+  NameWorkingFile(p, files, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
                   [](const std::string& typed) { return UpperCase(typed + kExtension); });
   console.ViewPrintReset();
   title_bar.Remove();

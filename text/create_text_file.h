@@ -4,7 +4,8 @@
 
 namespace tonelark {
 
-struct Program;
+class FileTable;
+struct Desk;
 
 // The working file, and the prompt for its new name (which names the default
 // UNTITLED.CWT, one letter longer than the working file's name).
@@ -18,6 +19,6 @@ inline constexpr char kTextNamePrompt[] = "Filename <UNTITLED.CWT>";
 // again; an empty name leaves the text in UNTITLE.CWT. Blocks on the keyboard
 // and the disk. Raises the disk's BasicError for a failure to create, write
 // or rename (other than a taken name); every line written before it stays.
-void RunCreateTextFile(Program& p);
+void RunCreateTextFile(const Desk& desk, FileTable& files);
 
 }  // namespace tonelark

@@ -1,41 +1,28 @@
 #include "text/file_text.h"
 
-#include "platform/screen.h"
 #include "shell/text_codec.h"
 
 namespace tonelark {
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Not in the code table: keyed as a gap.
 constexpr char kNoGlyph = '\0';
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 }  // namespace
 
-std::string FileLineToSend(std::string_view bytes) {
-  std::string out = FileTextToCp437(bytes);
-  if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-    bytes.remove_prefix(kByteOrderMark.size());
-  }
-  if (out.size() == bytes.size()) {
-    return out;  // taken byte for byte: nothing was decoded
-  }
-  // Decoded as UTF-8: the characters of `out` stand for the lead bytes of
-  // the line in order, and a "?" for a multi-byte character marks one the PC
-  // lacks.
-  std::size_t i = 0;
-  for (char byte : bytes) {
-    if (IsContinuationByte(byte)) {
-      continue;
+std::string FileLineToSend(std::string_view bytes) { return FileTextToCp437(bytes, kNoGlyph); }
+
+bool KeyFileLine(std::string_view bytes, const KeyOne& key, const std::function<bool()>& before_char) {
+  const std::string line = FileLineToSend(bytes);
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (before_char && !before_char()) {
+      return false;
     }
-    if (static_cast<unsigned char>(byte) >= 0x80 && i < out.size() && out[i] == '?') {
-      out[i] = kNoGlyph;
-    }
-    ++i;
+    key(std::string_view(line).substr(i, 1), false);
   }
-  return out;
+  key(kLineEndBlank, true);
+  return true;
 }
 
 }  // namespace tonelark

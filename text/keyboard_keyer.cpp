@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "shell/desk.h"
 #include "shell/number_text.h"
-#include "shell/program.h"
 
 namespace tonelark {
 
@@ -13,11 +13,11 @@ constexpr char kEndKey[] = "=";
 
 }  // namespace
 
-void RunKeyboardKeyer(Program& p) {
+void RunKeyboardKeyer(const Desk& p) {
   Console& console = p.console;
   // Built once: the title shows the speed and pitch the mode started with.
-  const std::string title = "speed:" + NumberText(p.settings.speedWpm) +
-                            " freq:" + NumberText(p.settings.toneHz) +
+  const std::string title = "speed:" + NumberText(p.sender.settings().speedWpm) +
+                            " freq:" + NumberText(p.sender.settings().toneHz) +
                             "   Tonelark Plus keyboard keyer    press <=> to exit";
   console.Cls();
   console.Color(kYellowOnBlue);
@@ -26,16 +26,16 @@ void RunKeyboardKeyer(Program& p) {
   console.ViewPrint(4, 25);
 
   for (;;) {
-    std::string keyChar = console.WaitKey();
+    const std::string keyChar = console.WaitKey();
     if (keyChar == kEndKey) {
       break;
     }
-    p.SendChar(keyChar);
+    p.sender.Send(keyChar);
   }
 
   console.Color(kYellowOnBlue);
   console.ViewPrintReset();
-  p.SweepDown();
+  p.sender.SweepDown();
   title_bar.Remove();
 }
 

@@ -4,12 +4,12 @@
 
 namespace tonelark {
 
-struct Program;
+struct Desk;
 
 // Keys each typed key in the order typed (keys typed ahead wait in the
 // keyboard buffer); "=" ends the mode when its turn comes. Blocks on the
 // keyboard and the tone service. Raises the tone service's error 5 for a
 // pitch it refuses; the mode's window is removed on every way out.
-void RunKeyboardKeyer(Program& p);
+void RunKeyboardKeyer(const Desk& desk);
 
 }  // namespace tonelark

@@ -1,8 +1,8 @@
 #include "text/send_text_file.h"
 
+#include "shell/desk.h"
 #include "shell/files.h"
 #include "shell/number_text.h"
-#include "shell/program.h"
 #include "text/directory_listing.h"
 #include "text/file_text.h"
 
@@ -20,8 +20,8 @@ constexpr std::size_t kTitleInsideCols = 78;
 constexpr double kEndWaitSeconds = 3;
 
 // The name typed at the prompt in a small window at (row, 17).
-std::string AskFileName(Program& p, int window_row, const char* prompt) {
-  p.SweepUp();
+std::string AskFileName(const Desk& p, int window_row, const char* prompt) {
+  p.sender.SweepUp();
   WindowGuard window(p.windows, WindowSpec{.row = window_row,
                                            .col = 17,
                                            .width = 46,
@@ -29,32 +29,30 @@ std::string AskFileName(Program& p, int window_row, const char* prompt) {
                                            .border = kBorderDoubleTopBottom});
   p.console.Locate(window_row + 1, 18);
   std::string name = TrimmedName(p.console.LineInput(prompt));
-  p.SweepDown();
+  p.sender.SweepDown();
   window.Remove();
   return name;
 }
 
 // Sends the open file from where it stands. False when Esc stopped it.
-bool SendLines(Program& p) {
+bool SendLines(const Desk& p, FileTable& files) {
   Console& console = p.console;
-  while (!p.files.Eof(kTextFileNumber)) {
-    const std::string line = FileLineToSend(p.files.LineInput(kTextFileNumber));
-    std::string keyChar;
-    for (char ch : line) {
-      keyChar = std::string(1, ch);
-      const std::string pressed = console.Inkey();
-      if (pressed == key::kEsc) {
-        return false;
-      }
-      if (!pressed.empty()) {
-        console.WaitKey();  // whatever comes next, Esc too, only resumes
-      }
-      p.SendChar(keyChar);
+  while (!files.Eof(kTextFileNumber)) {
+    const bool whole = KeyFileLine(
+        files.LineInput(kTextFileNumber), [&p](std::string_view keyChar, bool) { p.sender.Send(keyChar); },
+        [&console] {
+          const std::string pressed = console.Inkey();
+          if (pressed == key::kEsc) {
+            return false;
+          }
+          if (!pressed.empty()) {
+            console.WaitKey();  // whatever comes next, Esc too, only resumes
+          }
+          return true;
+        });
+    if (!whole) {
+      return false;
     }
-    // The blank that ends each screen line is keyed as well, so the last
-    // word of a line and the first of the next do not run together.
-    keyChar = " ";
-    p.SendChar(keyChar);
     console.PrintLine();
   }
   return true;
@@ -79,13 +77,13 @@ std::string SendStatusText(const Settings& settings, std::string_view file_name)
   return status;
 }
 
-void RunSendTextFile(Program& p) {
+void RunSendTextFile(const Desk& p, FileTable& files, Disk& disk) {
   Console& console = p.console;
   console.Cls();
   std::string name = AskFileName(p, 12, kFirstPrompt);
   if (name.empty()) {
     console.ViewPrint(5, 25);
-    PrintDirectoryListing(console, p.pc.disk);
+    PrintDirectoryListing(console, disk);
     console.ViewPrintReset();
     name = AskFileName(p, 1, kSecondPrompt);
     if (name.empty()) {
@@ -93,7 +91,7 @@ void RunSendTextFile(Program& p) {
     }
   }
   console.Cls();
-  p.files.OpenInput(kTextFileNumber, name);
+  files.OpenInput(kTextFileNumber, name);
 
   {
     WindowGuard notice(
@@ -104,19 +102,19 @@ void RunSendTextFile(Program& p) {
     console.WaitKey();  // the start key starts and does nothing else
     notice.Remove();
   }
-  p.SweepDown();
-  p.SweepUp();
+  p.sender.SweepDown();
+  p.sender.SweepUp();
   WindowGuard title_bar(p.windows, TitleBarSpec(kYellowOnRed, kBorderDoubleSides));
-  p.windows.WindowPrint(1, SendStatusText(p.settings, name));
+  p.windows.WindowPrint(1, SendStatusText(p.sender.settings(), name));
   console.ViewPrint(4, 24);
 
-  if (!SendLines(p)) {
+  if (!SendLines(p, files)) {
     console.ViewPrint(1, 25);
     console.Cls();
     title_bar.Remove();
     return;  // the menu closes the file
   }
-  p.files.Close(kTextFileNumber);
+  files.Close(kTextFileNumber);
   console.ViewPrintReset();
   console.WaitSecondsOrKey(kEndWaitSeconds);
   title_bar.Remove();

@@ -7,7 +7,9 @@
 
 namespace tonelark {
 
-struct Program;
+class Disk;
+class FileTable;
+struct Desk;
 struct Settings;
 
 // The status text of the title bar while sending, cut to fit inside the bar
@@ -23,6 +25,6 @@ std::string SendStatusText(const Settings& settings, std::string_view file_name)
 // key, which stays for the menu. Blocks on the keyboard, the tone service and
 // the disk. Raises the disk's BasicError (53 for a missing file or an empty
 // folder); the mode's windows are removed on every way out.
-void RunSendTextFile(Program& p);
+void RunSendTextFile(const Desk& desk, FileTable& files, Disk& disk);
 
 }  // namespace tonelark

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "shell/program.h"
+#include "tutor/tutor_kit.h"
 
 namespace tonelark {
 
@@ -15,7 +15,7 @@ constexpr double kAfterGroupPasses = 2200;
 
 // An entry uniform over low + 1 to high: the whole part of u * (high + 1),
 // drawn again below the range.
-int DrawEntry(Program& p, const DrillRange& range) {
+int DrawEntry(const TutorKit& p, const DrillRange& range) {
   const float span = static_cast<float>(range.high + 1);
   int r = 0;
   do {
@@ -26,7 +26,7 @@ int DrawEntry(Program& p, const DrillRange& range) {
 
 }  // namespace
 
-void GroupDrill(Program& p, const DrillRange& range) {
+void GroupDrill(const TutorKit& p, const DrillRange& range) {
   assert(range.low >= 0 && range.low < range.high && range.high <= kLastSignEntry);
   Console& console = p.console;
   console.Print("GROUP #");
@@ -43,8 +43,7 @@ void GroupDrill(Program& p, const DrillRange& range) {
         return;
       }
       p.busy.BusyWait(kBeforeCharPasses);
-      std::string keyChar(p.tables.learnOrder(DrawEntry(p, range)));
-      p.SendChar(keyChar);
+      p.sender.Send(p.tables.learnOrder(DrawEntry(p, range)));
     }
     console.Print(" ");
     p.busy.BusyWait(kAfterGroupPasses);

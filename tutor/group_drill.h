@@ -7,7 +7,7 @@
 
 namespace tonelark {
 
-struct Program;
+struct TutorKit;
 
 // Prints the heading "GROUP #<label>  PRACTICE - ..." and an empty line,
 // waits for any key (drawing and dropping one random number per look, so how
@@ -17,6 +17,6 @@ struct Program;
 // each group. Returns only when "=" is read at the start of a character; the
 // caller then goes to the main menu. Prints in the colours in force.
 // REQUIRES: 0 <= range.low < range.high <= 44.
-void GroupDrill(Program& p, const DrillRange& range);
+void GroupDrill(const TutorKit& kit, const DrillRange& range);
 
 }  // namespace tonelark

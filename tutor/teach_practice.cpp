@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/program.h"
+#include "tutor/tutor_kit.h"
 
 namespace tonelark {
 
@@ -17,16 +17,16 @@ constexpr double kPauseSeconds = 3;
 // (pressed in the pause before, left for the next read) does not end this
 // one, so Esc pressed after the ninth keying leaves the pause that follows
 // at its full length and reaches the next prompt instead.
-void Pause(Program& p, double seconds) {
-  if (p.pc.keys.KeyWaiting()) {
-    p.pc.clock.SleepUntil(p.pc.clock.Now() + seconds);
+void Pause(const TutorKit& p, double seconds) {
+  if (p.keys.KeyWaiting()) {
+    p.clock.SleepUntil(p.clock.Now() + seconds);
     return;
   }
   p.console.WaitSecondsOrKey(seconds);
 }
 
 // The pattern and sound word of one character, or a prosign's fixed lines.
-void Explain(Program& p, const LessonChar& lessonChar, int position) {
+void Explain(const TutorKit& p, const LessonChar& lessonChar, int position) {
   if (const ProsignNote* note = FindProsignNote(lessonChar.keyChar, position)) {
     p.console.PrintLine(note->patternLine);
     p.console.PrintLine(note->soundLine);
@@ -39,20 +39,19 @@ void Explain(Program& p, const LessonChar& lessonChar, int position) {
 
 // Nine keyings on one line, each followed by a pause; Esc is looked for
 // only before each keying, and any other key found there is dropped.
-StepEnd KeyNineTimes(Program& p, std::string_view keyChar) {
+StepEnd KeyNineTimes(const TutorKit& p, std::string_view keyChar) {
   for (int i = 0; i < kKeyingsPerChar; ++i) {
     if (p.console.Inkey() == key::kEsc) {
       return StepEnd::kEsc;
     }
-    std::string sent(keyChar);
-    p.SendChar(sent);
+    p.sender.Send(keyChar);
     Pause(p, kPauseSeconds);
   }
   return StepEnd::kCompleted;
 }
 
 // One character of the pair: its prompt, its explanation, nine keyings.
-StepEnd TeachChar(Program& p, std::string_view prompt, const LessonChar& lessonChar, int position) {
+StepEnd TeachChar(const TutorKit& p, std::string_view prompt, const LessonChar& lessonChar, int position) {
   p.console.LineInput(prompt);
   p.console.PrintLine();
   Explain(p, lessonChar, position);
@@ -61,7 +60,7 @@ StepEnd TeachChar(Program& p, std::string_view prompt, const LessonChar& lessonC
 
 }  // namespace
 
-StepEnd TeachPair(Program& p, const LessonPair& pair) {
+StepEnd TeachPair(const TutorKit& p, const LessonPair& pair) {
   Console& console = p.console;
   for (;;) {
     console.Color(kWhiteOnBlue);
@@ -83,7 +82,7 @@ StepEnd TeachPair(Program& p, const LessonPair& pair) {
   }
 }
 
-StepEnd PracticePair(Program& p, const LessonPair& pair) {
+StepEnd PracticePair(const TutorKit& p, const LessonPair& pair) {
   Console& console = p.console;
   console.Color(kWhiteOnBlue);
   console.LineInput("Press enter to begin - <ESC> during session for menu");
@@ -98,8 +97,7 @@ StepEnd PracticePair(Program& p, const LessonPair& pair) {
       r = static_cast<int>(3.0f * p.random.Next());
     } while (r < 1 || r > 2);
     Pause(p, kPauseSeconds);
-    std::string keyChar(r == 1 ? pair.first.keyChar : pair.second.keyChar);
-    p.SendChar(keyChar);
+    p.sender.Send(r == 1 ? pair.first.keyChar : pair.second.keyChar);
     console.Print(" ");
   }
   Pause(p, kPauseSeconds);

@@ -8,7 +8,7 @@
 
 namespace tonelark {
 
-struct Program;
+struct TutorKit;
 
 enum class StepEnd {
   kCompleted,
@@ -19,12 +19,12 @@ enum class StepEnd {
 // whether to go through them again: only a capital "Y" repeats, below what
 // is already on the screen. Esc counts only at the start of each keying;
 // in the prompts it is the line input's. Blocks for the whole step.
-StepEnd TeachPair(Program& p, const LessonPair& pair);
+StepEnd TeachPair(const TutorKit& kit, const LessonPair& pair);
 
 // Keys 25 characters, each of `pair.first` or `pair.second` with equal
 // chance, each after a pause and followed by a space, all on one line that
-// is left open after the last space. Draws from p.random without reseeding.
+// is left open after the last space. Draws from kit.random without reseeding.
 // Esc counts only at the start of each character.
-StepEnd PracticePair(Program& p, const LessonPair& pair);
+StepEnd PracticePair(const TutorKit& kit, const LessonPair& pair);
 
 }  // namespace tonelark

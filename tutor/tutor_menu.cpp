@@ -7,10 +7,10 @@
 
 #include "engine/upper_case.h"
 #include "shell/pop_list.h"
-#include "shell/program.h"
 #include "tutor/group_drill.h"
 #include "tutor/lessons.h"
 #include "tutor/teach_practice.h"
+#include "tutor/tutor_kit.h"
 
 namespace tonelark {
 
@@ -31,32 +31,32 @@ enum class Next { kTutorMenu, kMainMenu };
 
 Next Destination(LeaveTo to) { return to == LeaveTo::kMainMenu ? Next::kMainMenu : Next::kTutorMenu; }
 
-int ShowList(Program& p, std::string_view title, const std::vector<std::string>& items) {
-  return PopList(p.console, title, items, static_cast<int>(items.size()));
+int ShowList(const TutorKit& p, std::string_view title, const std::vector<std::string>& items) {
+  return PopList(p.console, p.screen, p.speaker, title, items, static_cast<int>(items.size()));
 }
 
 // The tutor menu's choice, 1 to 9; Esc gives the tick and the list again,
 // drawn over the old one.
-int TutorMenu(Program& p) {
+int TutorMenu(const TutorKit& p) {
   p.console.Cls();
   p.console.Color(kYellowOnBlue);
   p.console.Cls();
   const std::vector<std::string> items(kTutorItems.begin(), kTutorItems.end());
-  p.SweepUp();
+  p.sender.SweepUp();
   for (;;) {
     const int choice = ShowList(p, kTutorTitle, items);
-    p.SweepDown();
+    p.sender.SweepDown();
     if (choice != 0) {
       return choice;
     }
-    p.pc.speaker.Tone(kRefusedHz, kRefusedTicks);
+    p.sender.Tone(kRefusedHz, kRefusedTicks);
   }
 }
 
 // One visit to a group: its menu, then the lessons or drill chosen there.
 class GroupRun {
  public:
-  GroupRun(Program& p, const TutorGroup& group) : p_(p), group_(group) {}
+  GroupRun(const TutorKit& p, const TutorGroup& group) : p_(p), group_(group) {}
 
   Next GroupMenu() {
     for (;;) {
@@ -65,9 +65,9 @@ class GroupRun {
       for (const MenuItem& item : group_.items) {
         items.emplace_back(item.text);
       }
-      p_.SweepUp();
+      p_.sender.SweepUp();
       int choice = ShowList(p_, group_.title, items);
-      p_.SweepDown();
+      p_.sender.SweepDown();
       if (group_.stepsRunOn) {
         p_.console.Cls();
       }
@@ -156,13 +156,13 @@ class GroupRun {
     return Next::kMainMenu;
   }
 
-  Program& p_;
+  const TutorKit& p_;
   const TutorGroup& group_;
 };
 
 }  // namespace
 
-void RunTutor(Program& p) {
+void RunTutor(const TutorKit& p) {
   const std::vector<TutorGroup>& groups = TutorGroups();
   for (;;) {
     const int choice = TutorMenu(p);

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "cli/copy_command.h"
 #include "copy/history.h"
 #include "engine/upper_case.h"
 #include "practice/word_list.h"
@@ -54,7 +55,7 @@ class CopySessionTest : public ProgramTest {
       keys.Type(" ");
     });
     keys.TypeAt(clock.Now() + kGiveUpSeconds, key::kEsc);
-    RunCopySession(*program, setup);
+    RunCopySession(CopyKitOf(*program), setup);
     if (!keep_look_) {
       snapshot = at_summary;
     }

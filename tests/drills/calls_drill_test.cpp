@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "copy/history.h"
 #include "tests/support/morse_reader.h"
@@ -38,7 +39,7 @@ class CallsDrillTest : public ProgramTest {
     keys.TypeAt(clock.Now() + 600, key::kEsc);
     const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", "", ""}, sound_problem);
     setup.warnings = DrillWarnings(history);
-    RunCallsDrill(ServicesOf(*program), setup, history);
+    RunCallsDrill(DrillServicesOf(*program), setup, history);
   }
 
   // The speed of each call as heard: from the dit of its first sign.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "copy/history.h"
 #include "tests/support/listening_learner.h"
@@ -68,7 +69,7 @@ class IcrDrillTest : public ProgramTest {
         },
         kBeepHz, [&](const ToneEvent& beep) { keys.TypeAt(beep.start_s + reaction_s, "b"); });
     const DrillHistory history = OpenDrillHistory(*disk, {folder + "/data/tonelark", "", ""}, sound_problem);
-    RunIcrDrill(ServicesOf(*program), setup, history);
+    RunIcrDrill(DrillServicesOf(*program), setup, history);
   }
 
   std::string Summary() const {

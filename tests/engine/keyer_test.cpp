@@ -19,10 +19,11 @@ std::vector<std::pair<int, double>> Rhythm(const std::vector<ToneEvent>& timelin
 
 class KeyerTest : public ::testing::Test {
  protected:
-  // Sound and echo of one SendChar; keyChar as the keyer left it.
-  std::string Send(std::string keyChar) {
+  // Sound of one SendChar; what it printed.
+  std::string Send(std::string_view keyChar) {
+    echo.clear();
     keyer.SendChar(keyChar, KeyingFor(settings));
-    return keyChar;
+    return echo;
   }
   float Dit() const { return KeyingFor(settings).ditTicks; }
 
@@ -36,15 +37,13 @@ class KeyerTest : public ::testing::Test {
 
 TEST_F(KeyerTest, LetterPrintsAsTypedAndKeysItsElements) {
   EXPECT_EQ(Send("e"), "e");
-  EXPECT_EQ(echo, "e");
   const float dit = Dit();
   const std::vector<std::pair<int, double>> expected = {{800, dit}, {0, dit}, {0, dit * 1.0f * 3.0f * 1.0f}};
   EXPECT_EQ(Rhythm(speaker.timeline()), expected);
 }
 
-TEST_F(KeyerTest, ProsignPrintsItsLabelAndLeavesItInKeyChar) {
+TEST_F(KeyerTest, ProsignPrintsItsLabel) {
   EXPECT_EQ(Send("["), " BT ");
-  EXPECT_EQ(echo, " BT ");
   const float dit = Dit();
   const std::vector<std::pair<int, double>> expected = {{800, dit * 3}, {0, dit}, {800, dit},  {0, dit},
                                                         {800, dit},     {0, dit}, {800, dit},  {0, dit},
@@ -53,14 +52,9 @@ TEST_F(KeyerTest, ProsignPrintsItsLabelAndLeavesItInKeyChar) {
 }
 
 TEST_F(KeyerTest, UnknownAndEmptyKeyOnlyAGap) {
-  struct Case {
-    std::string keyChar, after;
-  } cases[] = {{"!", "!"}, {" ", " "}, {"", " "}, {"AB", "AB"}};
-  for (const Case& c : cases) {
+  for (const std::string_view keyChar : {"!", " ", "", "AB"}) {
     speaker.ClearTimeline();
-    echo.clear();
-    EXPECT_EQ(Send(c.keyChar), c.after) << "\"" << c.keyChar << "\"";
-    EXPECT_EQ(echo, " ");
+    EXPECT_EQ(Send(keyChar), " ") << "\"" << keyChar << "\"";
     ASSERT_EQ(speaker.timeline().size(), 1u);
     EXPECT_EQ(speaker.timeline()[0].hz, 0);
     EXPECT_FLOAT_EQ(speaker.timeline()[0].ticks, Dit() * 3);
@@ -68,8 +62,7 @@ TEST_F(KeyerTest, UnknownAndEmptyKeyOnlyAGap) {
 }
 
 TEST_F(KeyerTest, CharactersFourDitsApartAndWordsSeven) {
-  std::string keyChar;
-  keyer.SendText("EE E", keyChar, KeyingFor(settings));
+  keyer.SendText("EE E", KeyingFor(settings));
   const auto& t = speaker.timeline();
   const double dit_s = Dit() / Speaker::kTicksPerSecond;
   std::vector<double> sounding_starts;
@@ -86,8 +79,7 @@ TEST_F(KeyerTest, CharactersFourDitsApartAndWordsSeven) {
 
 TEST_F(KeyerTest, ZeroGapFactorCutsTheLastSilence) {
   settings.charGapFactor = 0;
-  std::string keyChar;
-  keyer.SendText("EE", keyChar, KeyingFor(settings));
+  keyer.SendText("EE", KeyingFor(settings));
   const auto& t = speaker.timeline();
   // dit, silence (cut to nothing by the zero-length gap), dit, silence.
   ASSERT_EQ(t.size(), 4u);

@@ -70,7 +70,7 @@ class CallSignsTest : public GeneratorTest {
   void SetUpProgram() override {
     GeneratorTest::SetUpProgram();
     saved_tone_hz = program->settings.toneHz;
-    saved_dit_ticks = program->keying().ditTicks;
+    saved_dit_ticks = program->sender.keying().ditTicks;
   }
 
   // Chooses the item and answers the two questions and the start key two
@@ -84,7 +84,7 @@ class CallSignsTest : public GeneratorTest {
 
   void ExpectKeyingPutBack() const {
     EXPECT_EQ(program->settings.toneHz, saved_tone_hz);
-    EXPECT_EQ(program->keying().ditTicks, saved_dit_ticks);
+    EXPECT_EQ(program->sender.keying().ditTicks, saved_dit_ticks);
     EXPECT_EQ(program->settings.speedWpm, 20);
   }
 

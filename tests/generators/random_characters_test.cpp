@@ -164,15 +164,15 @@ TEST_F(RandomCharactersTest, FolderThatCannotBeWrittenEndsTheModeBeforeItSends) 
 }
 
 TEST_F(RandomCharactersTest, GroupWaitFollowsEveryFifthCharacter) {
-  // 20 wpm and spacing 10: the wait starts with the fifth character's gap,
-  // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->keying().ditTicks;
-  const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
+  // 20 wpm and spacing 10, a dit of 0.935025 ticks: the wait is
+  // floor((10000 - 150) x 0.935025) = 9209 passes, 0.9209 s. It starts with
+  // the fifth character's gap, 3 x 0.935025 / 18.2 = 0.154125 s, so the
+  // tones pause for the wait less that gap.
   struct Case {
     float loops_per_second;
     double pause_s;
   } cases[] = {
-      {10000, std::floor((10000 - 150) * dit_ticks) / 10000 - gap_s},
+      {10000, 0.9209 - 0.154125},
       {150, 0},
       {100, 0},
   };

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modes.h"
 #include "practice/word_list.h"
 #include "tests/support/generator_test.h"
 
@@ -163,7 +164,7 @@ TEST_F(RandomWordsTest, SeedIsTheClockNotRoundedToWholeSeconds) {
   std::vector<double> stopped_at;
   program->modes[kItem] = [&](Program& p) {
     Arm();
-    RunRandomWords(p);
+    RunRandomWords(GeneratorKitOf(p));
     files.push_back(ReadFile("UNTITLED.WRD"));
     stopped_at.push_back(p.console.Timer());
     if (files.size() == 1) {
@@ -248,15 +249,15 @@ TEST_F(RandomWordsTest, RecordingFailuresReachTheErrorHandlerAndKeepWhatWasWritt
 }
 
 TEST_F(RandomWordsTest, WordWaitFollowsEveryWord) {
-  // 20 wpm and spacing 10: the wait starts with the gap of the word's blank,
-  // so the tones pause for the wait less that gap.
-  const float dit_ticks = program->keying().ditTicks;
-  const double gap_s = 3 * dit_ticks / Speaker::kTicksPerSecond;
+  // 20 wpm and spacing 10, a dit of 0.935025 ticks: the wait is
+  // floor((10000 - 140) x 0.935025) = 9219 passes, 0.9219 s. It starts with
+  // the gap of the word's blank, 3 x 0.935025 / 18.2 = 0.154125 s, so the
+  // tones pause for the wait less that gap.
   struct Case {
     float loops_per_second;
     double pause_s;
   } cases[] = {
-      {10000, std::floor((10000 - 140) * dit_ticks) / 10000 - gap_s},
+      {10000, 0.9219 - 0.154125},
       {140, 0},
   };
   for (const Case& c : cases) {

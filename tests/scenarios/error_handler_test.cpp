@@ -119,7 +119,7 @@ TEST_F(ErrorHandlerTest, RenameOntoATakenNameLetsTheModeGoOn) {
     p.files.OpenOutput(1, "untitled.rc");
     p.files.PrintLine(1, "ABCDE");
     p.files.Close(1);
-    result = RenameWorkingFile(p, "untitled.rc", "TAKEN.TXT");
+    result = RenameWorkingFile(p.desk, p.files, "untitled.rc", "TAKEN.TXT");
     went_on = true;
     EXPECT_EQ(p.windows.depth(), 0);
   };
@@ -137,8 +137,8 @@ TEST_F(ErrorHandlerTest, SuccessfulRenameAfterAFailedOneIsNotTaken) {
   program->modes[1] = [&](Program& p) {
     p.files.OpenOutput(1, "work.txt");
     p.files.Close(1);
-    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "taken.txt"), RenameResult::kNameTaken);
-    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "fresh.txt"), RenameResult::kRenamed);
+    EXPECT_EQ(RenameWorkingFile(p.desk, p.files, "work.txt", "taken.txt"), RenameResult::kNameTaken);
+    EXPECT_EQ(RenameWorkingFile(p.desk, p.files, "work.txt", "fresh.txt"), RenameResult::kRenamed);
   };
   keys.Answer(kEnter);
   EXPECT_FALSE(RunMenu());
@@ -151,8 +151,8 @@ TEST_F(ErrorHandlerTest, RenameTrimsTheNameAndWritesItInUtf8) {
   program->modes[1] = [&](Program& p) {
     p.files.OpenOutput(1, "work.txt");
     p.files.Close(1);
-    EXPECT_EQ(RenameWorkingFile(p, "work.txt", " \t "), RenameResult::kNoName);
-    EXPECT_EQ(RenameWorkingFile(p, "work.txt", "  caf\x82.txt "), RenameResult::kRenamed);
+    EXPECT_EQ(RenameWorkingFile(p.desk, p.files, "work.txt", " \t "), RenameResult::kNoName);
+    EXPECT_EQ(RenameWorkingFile(p.desk, p.files, "work.txt", "  caf\x82.txt "), RenameResult::kRenamed);
   };
   keys.Answer(kEnter);
   EXPECT_FALSE(RunMenu());
@@ -163,7 +163,7 @@ TEST_F(ErrorHandlerTest, OtherRenameFailuresEndTheMode) {
   bool went_on = false;
   program->modes[1] = [&](Program& p) {
     LookAt(clock.Now() + 1.0);
-    static_cast<void>(RenameWorkingFile(p, "no-such-working-file", "new.txt"));
+    static_cast<void>(RenameWorkingFile(p.desk, p.files, "no-such-working-file", "new.txt"));
     went_on = true;
   };
   keys.Answer(kEnter);

@@ -46,12 +46,11 @@ class ParametersDialogTest : public ProgramTest {
     program = std::make_unique<Program>(*pc);
     RunStartUp();
     memory = DialogMemory{};
-    program->modes[2] = [this](Program& p) { RunDefaultParameters(p, memory); };
+    program->modes[2] = [this](Program& p) { RunDefaultParameters(DialogKitOf(p), memory); };
     program->modes[1] = [this](Program& p) {
       ++keyed;
       keyed_from = speaker.timeline().size();
-      std::string keyChar = "e";
-      p.SendChar(keyChar);
+      p.sender.Send("e");
       keyed_to = speaker.timeline().size();
     };
     keyed = 0;
@@ -213,27 +212,27 @@ TEST_F(ParametersDialogTest, SingleValueEditorsBoundsAndRefusals) {
 
 TEST_F(ParametersDialogTest, SpeedAndSpacingRecomputeTheirTiming) {
   Run(kDialog + Item(1) + "30\r");
-  EXPECT_FLOAT_EQ(program->keying().ditTicks, 0.685f);
+  EXPECT_FLOAT_EQ(program->sender.keying().ditTicks, 0.685f);
   Run(kDialog + Item(1) + "20\r");
-  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
+  EXPECT_NEAR(program->sender.keying().ditTicks, 0.9350, 0.00005);
   Run(kDialog + Item(1) + "7.9\r");
-  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(7.9f));
+  EXPECT_EQ(program->sender.keying().ditTicks, DitTicksForSpeed(7.9f));
   Run(kDialog + Item(3) + "100\r");
-  EXPECT_EQ(program->keying().spacingFactor, 10.0f);
+  EXPECT_EQ(program->sender.keying().spacingFactor, 10.0f);
   Run(kDialog + Item(3) + "15\r");
-  EXPECT_EQ(program->keying().spacingFactor, 1.5f);
+  EXPECT_EQ(program->sender.keying().spacingFactor, 1.5f);
 }
 
 TEST_F(ParametersDialogTest, CancelledSpeedEditsLeaveTheDitExactlyAsItWas) {
   Run(kDialog + Item(1) + "17\r");
-  const float dit = program->keying().ditTicks;
+  const float dit = program->sender.keying().ditTicks;
   std::string script;
   for (int i = 0; i < 6; ++i) {
     script += Item(1) + (i % 2 == 0 ? "0\r" : "\r");
   }
   Run(kDialog + script);
-  EXPECT_EQ(program->keying().ditTicks, dit);
-  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(17));
+  EXPECT_EQ(program->sender.keying().ditTicks, dit);
+  EXPECT_EQ(program->sender.keying().ditTicks, DitTicksForSpeed(17));
   EXPECT_EQ(program->settings.speedWpm, 17.0f);
   EXPECT_TRUE(memory.editCancelled);
 }
@@ -355,7 +354,7 @@ TEST_F(ParametersDialogTest, YesSavesTheWholeRecordInItsShortestFormsAndLeavesNo
   int depth_after = -1;
   program->modes[2] = [&](Program& p) {
     const int depth_before = p.windows.depth();
-    RunDefaultParameters(p, memory);
+    RunDefaultParameters(DialogKitOf(p), memory);
     depth_after = p.windows.depth() - depth_before;
   };
   Run(kDialog + Item(1) + "22.5\r" + Item(6) + "y" + kLeave + "y");
@@ -380,7 +379,7 @@ TEST_F(ParametersDialogTest, SavedSpeedSurvivesARestart) {
   Run(kDialog + Item(1) + "25\r" + kLeave + "Y");
   Restart();
   EXPECT_EQ(program->settings.speedWpm, 25.0f);
-  EXPECT_EQ(program->keying().ditTicks, DitTicksForSpeed(25));
+  EXPECT_EQ(program->sender.keying().ditTicks, DitTicksForSpeed(25));
   Run(Item(1));
   ASSERT_FALSE(Keyed().empty());
   EXPECT_FLOAT_EQ(Keyed()[0].ticks, DitTicksForSpeed(25));

@@ -34,8 +34,8 @@ TEST_F(StartUpTest, TitleScreenShowsThePictureAndBothTexts) {
 
 TEST_F(StartUpTest, TimingAndTablesAfterStartUp) {
   RunStartUp();
-  EXPECT_NEAR(program->keying().ditTicks, 0.9350, 0.00005);
-  EXPECT_EQ(program->keying().spacingFactor, 1.0f);
+  EXPECT_NEAR(program->sender.keying().ditTicks, 0.9350, 0.00005);
+  EXPECT_EQ(program->sender.keying().spacingFactor, 1.0f);
   EXPECT_EQ(program->loopsPerSecond, 10000.0f);
   EXPECT_EQ(program->tables.FindCode("j"), 40);
   EXPECT_EQ(program->mainMenuItems.size(), 9u);
@@ -263,8 +263,8 @@ TEST_F(StartUpTest, ItemsOnSeparateLinesAndUnquotedTextLoadTheSameRecord) {
   EXPECT_EQ(s.randSpeedHigh, 40);
   EXPECT_EQ(s.writeRandomText, "ON");
   EXPECT_EQ(s.writeRandom, 1);
-  EXPECT_EQ(program->keying().ditTicks, 20.55f / 25.5f * 0.96f);
-  EXPECT_EQ(program->keying().spacingFactor, 1.2f);
+  EXPECT_EQ(program->sender.keying().ditTicks, 20.55f / 25.5f * 0.96f);
+  EXPECT_EQ(program->sender.keying().spacingFactor, 1.2f);
 }
 
 // Outside the dialog's ranges but keyable: used as they stand.
@@ -272,7 +272,7 @@ TEST_F(StartUpTest, OddValuesAreUsedUnchanged) {
   WriteFile("DEFAULT.VAL", "0,3,1,10,400,1200,10,30,\"Off\",0\r\n");
   RunStartUp();
   EXPECT_EQ(program->settings.toneHz, 0);
-  EXPECT_EQ(program->keying().ditTicks, 20.55f / 3 * 0.7f);
+  EXPECT_EQ(program->sender.keying().ditTicks, 20.55f / 3 * 0.7f);
 }
 
 }  // namespace

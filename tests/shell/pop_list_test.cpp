@@ -110,7 +110,7 @@ class PopListTest : public SimPcTest {
 
   int Run(const std::string& script) {
     keys.Answer(script);
-    const int taken = PopList(console, "Pick a lesson", items, 5, kStyle);
+    const int taken = PopList(console, screen, speaker, "Pick a lesson", items, 5, kStyle);
     EXPECT_EQ(keys.pending(), 0u) << "the list stopped before reading every key";
     return taken;
   }
@@ -183,7 +183,7 @@ TEST_F(PopListTest, ShadowTwoColumnsLeftOnlyWhenAsked) {
   ListStyle shadowed = kStyle;
   shadowed.shadow = true;
   keys.Answer(key::kEsc);
-  PopList(console, "Pick a lesson", items, 5, shadowed);
+  PopList(console, screen, speaker, "Pick a lesson", items, 5, shadowed);
   for (int r = 1; r <= Screen::kRows; ++r) {
     for (int c = 1; c <= Screen::kCols; ++c) {
       const bool in_box = r >= kTop && r <= kTop + 8 && c >= kLeft && c <= kRight;
@@ -198,7 +198,7 @@ TEST_F(PopListTest, ShadowTwoColumnsLeftOnlyWhenAsked) {
 
   screen = before;
   keys.Answer(key::kEsc);
-  PopList(console, "Pick a lesson", items, 5, kStyle);
+  PopList(console, screen, speaker, "Pick a lesson", items, 5, kStyle);
   EXPECT_EQ(screen.At(kTop + 9, kLeft), before.At(kTop + 9, kLeft));
 }
 

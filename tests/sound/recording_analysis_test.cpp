@@ -40,8 +40,7 @@ std::vector<float> RenderKeyed(std::string_view text, float tone_hz, int rate_hz
   settings.speedWpm = wpm;
   Keyer keyer(speaker, tables, [](std::string_view) {});
   speaker.Tone(0, 1.37);
-  std::string keyChar;
-  keyer.SendText(text, keyChar, KeyingFor(settings));
+  keyer.SendText(text, KeyingFor(settings));
   clock.SleepUntil(speaker.schedule_end_samples() / rate_hz + 0.2);
   return samples;
 }

@@ -59,8 +59,7 @@ int Run(int argc, char** argv) {
   Keyer keyer(*speaker, tables, [&echo](std::string_view text) { echo += text; });
 
   speaker->Tone(0, kLeadInTicks);
-  std::string keyChar;
-  keyer.SendText(argv[3], keyChar, KeyingFor(settings));
+  keyer.SendText(argv[3], KeyingFor(settings));
   speaker->Tone(0, kRunOutTicks);  // returns once the last character gap is over
   speaker->Tone(0, 1);             // and this once the run-out is
   speaker.reset();

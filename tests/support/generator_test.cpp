@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/modes.h"
+
 namespace tonelark {
 
 using key::kDown;
@@ -41,8 +43,10 @@ std::vector<std::string> LinesOf(const std::string& file) {
   return lines;
 }
 
-GeneratorTest::GeneratorTest(int item, Mode run_mode, std::string sending_text)
-    : item_(item), run_mode_(std::move(run_mode)), sending_text_(std::move(sending_text)) {}
+GeneratorTest::GeneratorTest(int item, void (*run_mode)(const GeneratorKit&), std::string sending_text)
+    : item_(item),
+      run_mode_([run_mode](Program& p) { run_mode(GeneratorKitOf(p)); }),
+      sending_text_(std::move(sending_text)) {}
 
 void GeneratorTest::SetUpProgram() {
   RunStartUp();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "generators/generator_kit.h"
 #include "shell/random.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
@@ -33,7 +34,7 @@ class GeneratorTest : public ProgramTest {
  protected:
   // `item`: the mode's main-menu item; `sending_text`: what its status line
   // shows while it sends. The derived fixture calls SetUpProgram().
-  GeneratorTest(int item, Mode run_mode, std::string sending_text);
+  GeneratorTest(int item, void (*run_mode)(const GeneratorKit&), std::string sending_text);
 
   // Runs start-up and puts the mode in its menu item, wrapped so that each run
   // counts in `runs` and `returns` and arms the stop. Forgets what earlier

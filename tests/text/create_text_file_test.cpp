@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "app/modes.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {
@@ -22,7 +23,7 @@ class CreateTextFileTest : public ProgramTest {
  protected:
   CreateTextFileTest() {
     RunStartUp();
-    program->modes[4] = RunCreateTextFile;
+    program->modes[4] = MenuMode(4);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "app/modes.h"
 #include "tests/support/program_test.h"
 
 namespace tonelark {
@@ -22,20 +23,21 @@ class KeyboardKeyerTest : public ProgramTest {
  protected:
   KeyboardKeyerTest() {
     RunStartUp();
-    program->modes[1] = RunKeyboardKeyer;
+    program->modes[1] = MenuMode(1);
     speaker.ClearTimeline();
   }
 
   // The tones of characters with these patterns ("" for a key keyed as a
   // gap alone), each element followed by a dit of silence and each
-  // character by its gap.
-  std::vector<Tone> Keyed(const std::vector<std::string>& patterns) const {
-    const float dit = program->keying().ditTicks;
-    const float gap = dit * program->keying().spacingFactor * 3.0f * program->settings.charGapFactor;
+  // character by its gap, at DEFAULT.VAL's 800 Hz, 20 wpm and spacing 10:
+  // a dit of 20.55 / 20 x 0.91 = 0.935025 ticks (51.4 ms), a gap of three.
+  static std::vector<Tone> Keyed(const std::vector<std::string>& patterns) {
+    constexpr float dit = 0.935025f;
+    constexpr float gap = 2.805075f;
     std::vector<Tone> tones;
     for (const std::string& pattern : patterns) {
       for (char digit : pattern) {
-        tones.push_back({static_cast<int>(program->settings.toneHz), dit * static_cast<float>(digit - '0')});
+        tones.push_back({800, dit * static_cast<float>(digit - '0')});
         tones.push_back({0, dit});
       }
       tones.push_back({0, gap});
@@ -72,7 +74,7 @@ class KeyboardKeyerTest : public ProgramTest {
 TEST_F(KeyboardKeyerTest, EachKindOfKeyEchoesAndKeysAsItShould) {
   keys.Answer(kEnter + "aA[;" + " " + kF1 + "\r" + "e=");
   program->modes[1] = [this](Program& p) {
-    RunKeyboardKeyer(p);
+    RunKeyboardKeyer(p.desk);
     snapshot = screen;  // the screen as the mode left it, before the menu
   };
   EXPECT_FALSE(RunMenu());
@@ -113,7 +115,7 @@ TEST_F(KeyboardKeyerTest, KeysTypedAheadAreKeyedInOrderAndEqualsWaitsItsTurn) {
   std::string after_end;
   program->modes[1] = [&](Program& p) {
     keys.Type("et=i");  // all at once, before the first is keyed
-    RunKeyboardKeyer(p);
+    RunKeyboardKeyer(p.desk);
     after_end = keys.Poll();
   };
   keys.Answer(kEnter);

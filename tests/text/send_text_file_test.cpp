@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "app/modes.h"
 #include "engine/settings.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
@@ -34,8 +35,8 @@ class SendTextFileTest : public ProgramTest {
   SendTextFileTest() {
     RunStartUp();
     program->modes[1] = [this](Program&) { item_one_at.push_back(clock.Now()); };
-    program->modes[4] = RunCreateTextFile;
-    program->modes[5] = RunSendTextFile;
+    program->modes[4] = MenuMode(4);
+    program->modes[5] = MenuMode(5);
     speaker.ClearTimeline();
   }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/modes.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 #include "tutor/group_drill.h"
@@ -60,7 +61,7 @@ class TutorTest : public ProgramTest {
     }
     program = std::make_unique<Program>(*pc);
     RunStartUp();
-    program->modes[kTutorItem] = RunTutor;
+    program->modes[kTutorItem] = MenuMode(kTutorItem);
     live_ = std::make_unique<MorseReader>(program->tables);
     scanned_ = 0;
   }
@@ -423,7 +424,7 @@ TEST_F(TutorTest, AnotherKeyShortensOnlyThePauseItFallsIn) {
   const std::vector<ToneEvent> e = Elements();
   ASSERT_EQ(e.size(), 18u);
   // Each E, its silences, then 3 s; the one after the second E was cut.
-  const double dit_s = program->keying().ditTicks / Speaker::kTicksPerSecond;
+  const double dit_s = program->sender.keying().ditTicks / Speaker::kTicksPerSecond;
   for (int i = 1; i < 9; ++i) {
     if (i == 2) {
       EXPECT_NEAR(e[i].start_s, typed_at, 0.003);
@@ -756,7 +757,7 @@ TEST_F(TutorTest, DrillHeadingsAndEchoes) {
 TEST_F(TutorTest, AFirstEqualsStartsTheDrillAndASecondLeavesBeforeAnyCharacter) {
   keys.Type("==");
   const std::size_t before = speaker.timeline().size();
-  GroupDrill(*program, DrillRange{0, 6, "1"});
+  GroupDrill(TutorKitOf(*program), DrillRange{0, 6, "1"});
   EXPECT_EQ(speaker.timeline().size(), before);
   EXPECT_EQ(Row(1), "GROUP #1  PRACTICE - ANY KEY TO START:ENTER <=> TO EXIT");
   EXPECT_EQ(Row(3), "");
@@ -767,7 +768,7 @@ TEST_F(TutorTest, TheDrillLooksForOneKeyBeforeEachCharacter) {
   // "=" pressed during a character: that one ends, no other follows.
   keys.Type(" ");
   TypeWhen([this] { return LiveElements() >= 20; }, "=");
-  GroupDrill(*program, DrillRange{10, 16, "3"});
+  GroupDrill(TutorKitOf(*program), DrillRange{10, 16, "3"});
   ASSERT_GT(typed_at, 0);
   EXPECT_EQ(static_cast<int>(Keyed().size()), KeyedBy(typed_at));
 
@@ -776,7 +777,7 @@ TEST_F(TutorTest, TheDrillLooksForOneKeyBeforeEachCharacter) {
   Restart();
   keys.Type(" ");
   TypeWhen([this] { return LiveChars() >= 4 && clock.Now() > LastElementEnd() + 0.01; }, "xyz=");
-  GroupDrill(*program, DrillRange{10, 16, "3"});
+  GroupDrill(TutorKitOf(*program), DrillRange{10, 16, "3"});
   EXPECT_EQ(Keyed().size(), 4u + 3u);
 }
 
@@ -785,7 +786,7 @@ TEST_F(TutorTest, TheDrillsPausesAreFixedPassCounts) {
   program->settings.speedWpm = 41.1f;  // a dit of 0.5 ticks
   keys.Type(" ");
   TypeWhen([this] { return LiveChars() >= 12; }, "=");
-  GroupDrill(*program, DrillRange{0, 6, "1"});
+  GroupDrill(TutorKitOf(*program), DrillRange{0, 6, "1"});
   // From the start of each character gap to the next character's first tone.
   const auto& t = speaker.timeline();
   std::vector<double> gaps;
@@ -808,7 +809,7 @@ TEST_F(TutorTest, TheDrillContinuesTheRandomSequenceAndTheWaitMovesItOn) {
   Random expected_random = program->random;
   keys.Type(" ");
   TypeWhen([this] { return LiveChars() >= 30; }, "=");
-  GroupDrill(*program, DrillRange{6, 10, "2"});
+  GroupDrill(TutorKitOf(*program), DrillRange{6, 10, "2"});
   const std::string first_run = Keyed();
   expected_random.Next();
   std::string expected;
@@ -825,7 +826,7 @@ TEST_F(TutorTest, TheDrillContinuesTheRandomSequenceAndTheWaitMovesItOn) {
   Restart();
   keys.TypeAt(clock.Now() + 1, " ");
   TypeWhen([this] { return LiveChars() >= 30; }, "=");
-  GroupDrill(*program, DrillRange{6, 10, "2"});
+  GroupDrill(TutorKitOf(*program), DrillRange{6, 10, "2"});
   EXPECT_NE(Keyed().substr(0, 30), first_run.substr(0, 30));
 }
 
