@@ -63,7 +63,7 @@ std::string FormatDrillLine(const std::string& startedAt, const std::string& dri
                             const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string line = startedAt + " drill=" + drill;
   for (const auto& [name, value] : fields) {
-    line += " " + name + "=" + value;
+    line.append(" ").append(name).append("=").append(value);
   }
   return line;
 }
