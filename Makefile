@@ -3,8 +3,11 @@
 #              fuzz target at once), then every test under the sanitizers and plain
 # make tidy  - clang-tidy over every production target as it compiles (.clang-tidy)
 # make fuzz  - the fuzz targets for a few minutes (FUZZ_SECONDS each, at once)
-# make install - build, then install the program, its man page and its data
-#              files under PREFIX (/usr/local), below DESTDIR when given
+# make install - build, then install the program, its man page, its shell
+#              completions and its data files under PREFIX (/usr/local),
+#              below DESTDIR when given
+# make uninstall - remove what make install puts there (same PREFIX, DESTDIR)
+# make deb   - the Debian package, built from a copy of the tree, into dist/
 #
 # Set-up installs the Debian packages that are missing (with apt-get when run
 # as root; otherwise it prints the one apt-get line to run and stops): make
@@ -31,8 +34,12 @@ FORMAT_CHECK ?= on
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
-                pulseaudio-utils libasound2-plugins man-db bsdextrautils jq
-BENCH_PACKAGES = cw cwcp time
+                pulseaudio-utils libasound2-plugins man-db bsdextrautils jq \
+                $(DEB_PACKAGES) zsh
+BENCH_PACKAGES = cw cwcp time ebook2cw
+# What make deb needs on top of RUN_PACKAGES (make test has them too).
+DEB_PACKAGES = build-essential debhelper fakeroot lintian
+DEB_OUT ?= dist
 SOUND_SERVER_PACKAGES = tests/sound/server_packages.sh
 
 # Where set-up looks (a check of what a bare machine would be asked for can
@@ -41,7 +48,7 @@ DPKG_QUERY ?= dpkg-query
 export DPKG_QUERY
 
 .PHONY: all run test setup setup-test packages bench-setup build build-program build-tests build-asan \
-        unit-tests asan-tests lint tidy fuzz fuzz-short install clean
+        unit-tests asan-tests lint tidy fuzz fuzz-short install uninstall deb clean
 
 all: build
 
@@ -112,8 +119,25 @@ run: build-program
 	cd practice && ../$(BUILD)/tonelark
 
 install: build-program
-	cmake --build $(BUILD) -j $(JOBS) --target tonelark_man
+	cmake --build $(BUILD) -j $(JOBS) --target tonelark_man tonelark_completions
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# Removes each file make install would put under PREFIX (listed by an install
+# into a folder of its own), then the folders of Tonelark's own that it
+# leaves empty.
+uninstall: build-program
+	cmake --build $(BUILD) -j $(JOBS) --target tonelark_man tonelark_completions
+	@stage=$$(mktemp -d /tmp/tonelark-uninstall.XXXXXX) && \
+	  DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
+	  (cd "$$stage" && find . -type f -o -type l) | sed 's|^\.||' | while read -r f; do \
+	    if [ -e "$(DESTDIR)$$f" ] || [ -L "$(DESTDIR)$$f" ]; then echo "Removing $(DESTDIR)$$f"; rm -f "$(DESTDIR)$$f"; fi; \
+	  done; \
+	  rm -rf "$$stage"; \
+	  rmdir "$(DESTDIR)$(PREFIX)/share/tonelark" 2>/dev/null || true
+
+deb: setup
+	@$(call install_missing,$(DEB_PACKAGES))
+	scripts/build_deb.sh . $(DEB_OUT) $(JOBS)
 
 unit-tests: build-tests
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

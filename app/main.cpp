@@ -36,6 +36,10 @@ std::string UntrappedMessage(const BasicError& error, Disk& disk) {
 }
 
 int Run() {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    std::fprintf(stderr, "tonelark: %s\n", problem.c_str());
+    return 2;  // as for a bad option
+  }
   Screen screen;
   std::string why_not;
   std::unique_ptr<Terminal> terminal = Terminal::Open(screen, &why_not);

@@ -8,6 +8,7 @@
 #include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
+#include "cli/sound_choice.h"
 #include "cli/terminal_session.h"
 #include "drills/calls_drill.h"
 #include "drills/drill_kit.h"
@@ -51,10 +52,14 @@ std::string ReadCallsFile(const std::string& path) {
 }
 
 int RunCalls(const CallsOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   CallsSetup setup;
   setup.calls = options.calls;
   setup.stepWpm = options.step;
   setup.settings = ResolveSettings(options.keying);
+  setup.scale = options.keying.scale;
   if (options.hzRange) {
     if (!ParseHzRange(*options.hzRange, setup.lowHz, setup.highHz)) {
       throw UsageError("--hz-range: '" + *options.hzRange + "' is not LOW-HIGH in hertz from " +
@@ -141,9 +146,9 @@ Subcommand CallsSubcommand() {
   return {"calls", "call-sign speed test: the speed rises with each call copied right",
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<CallsOptions>();
-            command.add_option("--calls", options->calls, "calls in the test (default 50)")
+            command.add_option("--calls", options->calls, "calls in the test, 1 to 1000 (default 50)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxCalls));
+                ->check(WholeNumberIn({1, kMaxCalls}));
             command.add_option("--file", options->file, "draw the calls from FILE, one call a line")
                 ->type_name("FILE");
             command
@@ -153,7 +158,7 @@ Subcommand CallsSubcommand() {
                 ->type_name("LOW-HIGH");
             command
                 .add_option("--step", options->step,
-                            "wpm up after a call right, down after a miss (default 1)")
+                            "wpm up after a call right, down after a miss, 0.5 to 10 (default 1)")
                 ->type_name("WPM")
                 ->check(NumberIn(kStepRange));
             AddKeyingOptions(command, options->keying);

@@ -10,6 +10,7 @@
 
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
+#include "cli/sound_choice.h"
 #include "cli/terminal_session.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
@@ -38,6 +39,9 @@ struct CopyOptions {
 };
 
 int RunCopy(const CopyOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   CopySetup setup;
   setup.groups = options.groups;
   setup.groupSize = options.groupSize;
@@ -59,7 +63,8 @@ int RunCopy(const CopyOptions& options) {
   setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
 
-  return RunOnTerminal("copy", settings, [&setup](Program& program, const std::string& soundProblem) {
+  return RunOnTerminal("copy", settings, [&](Program& program, const std::string& soundProblem) {
+    program.sender.SetSpeedScale(options.keying.scale);
     setup.soundProblem = soundProblem;
     RunCopySession(CopyKitOf(program), setup);
   });
@@ -131,41 +136,50 @@ CopyKit CopyKitOf(Program& program) {
 }
 
 Subcommand CopySubcommand() {
-  return {"copy", "copy practice: Tonelark keys groups, you type what you heard",
-          [](CLI::App& command) -> SubcommandRun {
-            auto options = std::make_shared<CopyOptions>();
-            CLI::Option* chars =
-                command.add_option("--chars", options->chars, "the characters to draw from, e.g. EISH5")
-                    ->type_name("SET");
-            command
-                .add_option("--koch", options->koch,
-                            "the first N characters of the teaching order (the default; N from the history, "
-                            "else 2)")
+  return {
+      "copy", "copy practice: Tonelark keys groups, you type what you heard",
+      [](CLI::App& command) -> SubcommandRun {
+        auto options = std::make_shared<CopyOptions>();
+        CLI::Option* chars = command
+                                 .add_option("--chars", options->chars,
+                                             "the characters to draw from, e.g. EISH5 (not with --koch)")
+                                 ->type_name("SET");
+        command
+            .add_option("--koch", options->koch,
+                        "the first N characters of the teaching order, 1 to 40 (the default; N from the "
+                        "history, else 2)")
+            ->type_name("N")
+            ->check(WholeNumberIn({1, kMaxKochLevel}))
+            ->excludes(chars);
+        CLI::Option* koch = command.get_option("--koch");
+        command
+            .add_option("--groups", options->groups,
+                        "groups, words or calls in the session, 1 to 1000 (default 20)")
+            ->type_name("N")
+            ->check(WholeNumberIn({1, kMaxGroups}));
+        CLI::Option* size =
+            command.add_option("--group-size", options->groupSize, "characters a group, 1 to 10 (default 5)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxKochLevel))
-                ->excludes(chars);
-            CLI::Option* koch = command.get_option("--koch");
+                ->check(WholeNumberIn({1, kMaxGroupSize}));
+        CLI::Option* words =
             command
-                .add_option("--groups", options->groups, "groups, words or calls in the session (default 20)")
-                ->type_name("N")
-                ->check(CLI::Range(1, kMaxGroups));
-            CLI::Option* size =
-                command.add_option("--group-size", options->groupSize, "characters a group (default 5)")
-                    ->type_name("N")
-                    ->check(CLI::Range(1, kMaxGroupSize));
-            CLI::Option* words =
-                command.add_flag("--words", options->words, "words of the word list instead of groups")
-                    ->excludes(chars)
-                    ->excludes(koch)
-                    ->excludes(size);
-            command.add_flag("--calls", options->calls, "made-up call signs instead of groups")
+                .add_flag(
+                    "--words", options->words,
+                    "words of the word list instead of groups (not with --chars, --koch or --group-size)")
                 ->excludes(chars)
                 ->excludes(koch)
-                ->excludes(size)
-                ->excludes(words);
-            AddKeyingOptions(command, options->keying);
-            return [options] { return RunCopy(*options); };
-          }};
+                ->excludes(size);
+        command
+            .add_flag(
+                "--calls", options->calls,
+                "made-up call signs instead of groups (not with --chars, --koch, --group-size or --words)")
+            ->excludes(chars)
+            ->excludes(koch)
+            ->excludes(size)
+            ->excludes(words);
+        AddKeyingOptions(command, options->keying);
+        return [options] { return RunCopy(*options); };
+      }};
 }
 
 Subcommand StatsSubcommand() {
@@ -174,7 +188,9 @@ Subcommand StatsSubcommand() {
             auto options = std::make_shared<StatsOptions>();
             CLI::Option* csv = command.add_flag("--csv", options->csv,
                                                 "every session and character as CSV, for other tools");
-            command.add_flag("--json", options->json, "every session and character as JSON, for other tools")
+            command
+                .add_flag("--json", options->json,
+                          "every session and character as JSON, for other tools (not with --csv)")
                 ->excludes(csv);
             return [options] { return RunStats(*options); };
           }};

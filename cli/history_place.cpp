@@ -75,14 +75,8 @@ DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place, const std::
     link.soundProblem = soundProblem;
     return link;
   }
-  // Read again at the end, so that what another session added meanwhile
-  // stays in the file.
-  link.append = [&disk, path = link.place](const std::string& line) -> std::optional<std::string> {
-    const HistoryRead now = ReadHistory(disk, path);
-    if (now.state == HistoryState::kUnreadable) {
-      return now.problem;
-    }
-    return SaveHistoryLine(disk, path, now.history, line);
+  link.append = [&disk, path = link.place](const std::string& line) {
+    return AppendSessionLine(disk, path, line);
   };
   return link;
 }

@@ -6,6 +6,7 @@
 #include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
+#include "cli/sound_choice.h"
 #include "cli/terminal_session.h"
 #include "copy/char_set.h"
 #include "copy/drill.h"
@@ -39,6 +40,9 @@ int KochLevelOfHistory(const HistoryPlace& place) {
 }
 
 int RunIcr(const IcrOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   IcrSetup setup;
   setup.count = options.count;
   const HistoryPlace place = FindHistoryFolder();
@@ -52,6 +56,7 @@ int RunIcr(const IcrOptions& options) {
     setup.chars = KochSet(CodeTables{}, options.koch.value_or(KochLevelOfHistory(place)));
   }
   setup.settings = ResolveSettings(options.keying);
+  setup.scale = options.keying.scale;
   setup.startedAt = UtcNow();
   return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundProblem) {
     const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
@@ -71,14 +76,14 @@ Subcommand IcrSubcommand() {
                     ->type_name("SET");
             command
                 .add_option("--koch", options->koch,
-                            "the first N characters of the teaching order (the default; N from the copy "
-                            "history, else 2)")
+                            "the first N characters of the teaching order, 1 to 40 (the default; N from the "
+                            "copy history, else 2)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxKochLevel))
+                ->check(WholeNumberIn({1, kMaxKochLevel}))
                 ->excludes(chars);
-            command.add_option("--count", options->count, "characters in the drill (default 50)")
+            command.add_option("--count", options->count, "characters in the drill, 1 to 500 (default 50)")
                 ->type_name("N")
-                ->check(CLI::Range(1, kMaxCount));
+                ->check(WholeNumberIn({1, kMaxCount}));
             AddKeyingOptions(command, options->keying);
             return [options] { return RunIcr(*options); };
           }};

@@ -1,5 +1,6 @@
-// The keying options every subcommand that keys text shares: --wpm, --hz,
-// --spacing and --gap-factor, with the trainer's accepted ranges. What is not
+// The keying options every subcommand that keys text shares: --wpm (-w),
+// --hz (-f), --spacing, --gap-factor and --paris, with the trainer's
+// accepted ranges. What is not
 // given comes from DEFAULT.VAL in the current folder, as the trainer reads
 // it, or, when there is none, from the values of the DEFAULT.VAL a new
 // installation starts with.
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "engine/settings.h"
+#include "engine/timing.h"
 #include "shell/parameters_dialog.h"
 
 namespace tonelark {
@@ -20,6 +22,7 @@ struct KeyingOptions {
   std::optional<float> hz;
   std::optional<float> spacing;
   std::optional<float> gapFactor;
+  SpeedScale scale = SpeedScale::kTrainer;  // --paris: PARIS words a minute
 };
 
 // Accepted ranges, inclusive: those of the default-parameters dialog; the
@@ -37,14 +40,28 @@ inline constexpr OptionRange kGapFactorRange{0, 100};
 // finite number.
 CLI::Validator NumberIn(OptionRange range);
 
-// Adds the four options to `command`, storing into `options`, which must
-// outlive the parse.
+// A validator for a whole number from range.low to range.high.
+CLI::Validator WholeNumberIn(OptionRange range);
+
+// Adds the keying options to `command`, storing into `options`, which must
+// outlive the parse, and a footer that says what each speed scale is.
 void AddKeyingOptions(CLI::App& command, KeyingOptions& options);
+
+// The level of the sound, in dB below full scale, for the subcommands whose
+// sound is heard or kept (render, send): none given keeps the trainer's.
+inline constexpr OptionRange kVolumeRange{2, 60};
+void AddVolumeOption(CLI::App& command, std::optional<double>& volume);
+
+// The amplitude of the square wave for --volume, or the trainer's
+// (ToneSynth::kAmplitude) when it was not given.
+double AmplitudeFor(const std::optional<double>& volume);
 
 // The settings in force (DEFAULT.VAL here, else the installation's values),
 // with the options given put over them; KeyingFor derives the timing.
-// Raises CommandFailure naming DEFAULT.VAL when the file is there but cannot
-// be read as settings.
+// DEFAULT.VAL is not read when every option is given. Raises CommandFailure
+// naming DEFAULT.VAL when the file is there but cannot be read as settings,
+// or when a keying value taken from it is outside its option's range
+// (naming the item and the range).
 Settings ResolveSettings(const KeyingOptions& options);
 
 // The message for a tone the speaker refused: a length out of its range,

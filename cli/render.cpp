@@ -1,16 +1,13 @@
 #include "cli/render.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "cli/keying_options.h"
+#include "cli/sound_file_writer.h"
 #include "cli/stop_signals.h"
 #include "cli/text_keying.h"
 #include "platform/audio/offline_clock.h"
@@ -58,19 +56,8 @@ struct RenderOptions {
   std::string input = "-";
   std::string output;
   int rate = kDefaultRenderRate;
+  std::optional<double> volume;
 };
-
-// Refuses what is no whole number in a message of this program's, before
-// the conversion to int would refuse it in the parser's words.
-CLI::Validator WholeNumber() {
-  return CLI::Validator(
-      [](std::string& text) -> std::string {
-        const bool whole = !text.empty() && std::all_of(text.begin(), text.end(),
-                                                        [](unsigned char c) { return std::isdigit(c) != 0; });
-        return whole ? std::string() : "'" + text + "' is no whole number";
-      },
-      "", "WholeNumber");
-}
 
 std::string Lower(std::string_view text) {
   std::string lower(text);
@@ -88,77 +75,6 @@ std::string Extension(std::string_view name) {
 }
 
 std::string Quoted(const std::string& name) { return "'" + name + "'"; }
-
-// The output written under a temporary name beside it, put in its place
-// only once complete; removed on every other way out.
-class TemporaryOutput {
- public:
-  TemporaryOutput(const std::string& output, const SF_INFO& format) : output_(output) {
-    const std::size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : output.substr(0, slash);
-    const std::string base = slash == std::string::npos ? output : output.substr(slash + 1);
-    std::string pattern = folder + "/." + base + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-      Fail(std::strerror(errno));
-    }
-    path_ = pattern;
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    SF_INFO info = format;
-    file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-    if (file_ == nullptr) {
-      const std::string why = sf_strerror(nullptr);
-      close(fd);
-      unlink(path_.c_str());  // the destructor does not run for a constructor that throws
-      Fail(why);
-    }
-  }
-
-  ~TemporaryOutput() {
-    if (file_ != nullptr) {
-      sf_close(file_);
-    }
-    if (!path_.empty()) {
-      unlink(path_.c_str());
-    }
-  }
-  TemporaryOutput(const TemporaryOutput&) = delete;
-  TemporaryOutput& operator=(const TemporaryOutput&) = delete;
-
-  void Write(const float* samples, std::size_t count) {
-    if (count == 0) {
-      return;
-    }
-    if (sf_writef_float(file_, samples, static_cast<sf_count_t>(count)) != static_cast<sf_count_t>(count)) {
-      Fail(sf_strerror(file_));
-    }
-  }
-
-  // Completes the file and puts it in the output's place.
-  void Commit() {
-    SNDFILE* file = file_;
-    file_ = nullptr;
-    sf_write_sync(file);
-    if (sf_close(file) != 0) {
-      Fail(sf_strerror(nullptr));
-    }
-    if (std::rename(path_.c_str(), output_.c_str()) != 0) {
-      Fail(std::strerror(errno));
-    }
-    path_.clear();
-  }
-
- private:
-  [[noreturn]] void Fail(const std::string& why) const {
-    throw CommandFailure("cannot write " + Quoted(output_) + ": " + why);
-  }
-
-  std::string output_;
-  std::string path_;
-  SNDFILE* file_ = nullptr;
-};
 
 // A bar on stderr for a long render, when stderr is a terminal and the
 // input's size is known (a file, not a pipe).
@@ -196,8 +112,8 @@ class Progress {
 };
 
 // Keys the input a line at a time as it is read.
-void RenderText(TextInput& input, Keying keying, int rate, TemporaryOutput& output) {
-  ToneStream stream(rate);
+void RenderText(TextInput& input, Keying keying, int rate, double amplitude, SoundFileWriter& output) {
+  ToneStream stream(rate, amplitude);
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
   std::int64_t origin = std::numeric_limits<std::int64_t>::max();
@@ -233,6 +149,24 @@ void RenderText(TextInput& input, Keying keying, int rate, TemporaryOutput& outp
   clock.SleepUntil(static_cast<double>(limit + static_cast<std::int64_t>(chunk)) / rate);
 }
 
+// Whether libsndfile opens a file of this type and rate for writing, tried on
+// a file in memory that is thrown away: some types refuse a rate only when
+// opened (Opus at 22050 Hz), which is a bad option, not a failed write.
+bool OpensForWriting(SF_INFO info) {
+  SF_VIRTUAL_IO discard{};
+  discard.get_filelen = [](void*) -> sf_count_t { return 0; };
+  discard.seek = [](sf_count_t, int, void*) -> sf_count_t { return 0; };
+  discard.read = [](void*, sf_count_t, void*) -> sf_count_t { return 0; };
+  discard.write = [](const void*, sf_count_t count, void*) -> sf_count_t { return count; };
+  discard.tell = [](void*) -> sf_count_t { return 0; };
+  SNDFILE* file = sf_open_virtual(&discard, SFM_WRITE, &info, nullptr);
+  if (file == nullptr) {
+    return false;
+  }
+  sf_close(file);
+  return true;
+}
+
 int Render(const RenderOptions& options) {
   const int format = AudioFormatFor(options.output);
   if (format == 0) {
@@ -243,7 +177,7 @@ int Render(const RenderOptions& options) {
   info.samplerate = options.rate;
   info.channels = 1;
   info.format = format;
-  if (sf_format_check(&info) == 0) {
+  if (sf_format_check(&info) == 0 || !OpensForWriting(info)) {
     throw UsageError("cannot write " + Quoted(options.output) + ": this system's libsndfile does not write " +
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
@@ -251,8 +185,9 @@ int Render(const RenderOptions& options) {
   TextInput input(options.input);
   StopSignals stop_signals;
   try {
-    TemporaryOutput output(options.output, info);
-    RenderText(input, KeyingFor(settings), options.rate, output);
+    SoundFileWriter output(options.output, info);
+    RenderText(input, KeyingFor(settings, options.keying.scale), options.rate, AmplitudeFor(options.volume),
+               output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now
@@ -280,9 +215,10 @@ Subcommand RenderSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<RenderOptions>();
             AddKeyingOptions(command, options->keying);
+            AddVolumeOption(command, options->volume);
             command.add_option("--rate", options->rate, "samples per second, 8000 to 192000")
                 ->type_name("HZ")
-                ->check(WholeNumber() & NumberIn(kRateRange))
+                ->check(WholeNumberIn(kRateRange))
                 ->capture_default_str();
             command
                 .add_option("-o,--output", options->output,

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,7 @@ namespace {
 struct SendOptions {
   KeyingOptions keying;
   std::string input = "-";
+  std::optional<double> volume;
 };
 
 // Why standard output took no more, for the one line that reports it.
@@ -36,14 +38,18 @@ void EchoNow(std::string_view text) {
 }
 
 int Send(const SendOptions& options) {
+  if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
+    throw UsageError(problem);
+  }
   const Settings settings = ResolveSettings(options.keying);
   TextInput input(options.input);
   StopSignals stop_signals;
   StoppableClock clock;
   std::string notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(clock, notice, [](const std::string& news) {
-    std::fprintf(stderr, "tonelark send: %s\n", news.c_str());
-  });
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
+      clock, notice,
+      [](const std::string& news) { std::fprintf(stderr, "tonelark send: %s\n", news.c_str()); },
+      AmplitudeFor(options.volume));
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();
@@ -56,7 +62,7 @@ int Send(const SendOptions& options) {
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
   bool mid_line = false;  // so a stop ends a line the echo has begun
-  TextKeyer keyer(*speaker, KeyingFor(settings), [&mid_line](std::string_view text) {
+  TextKeyer keyer(*speaker, KeyingFor(settings, options.keying.scale), [&mid_line](std::string_view text) {
     EchoNow(text);
     mid_line = text.empty() ? mid_line : text.back() != '\n';
   });
@@ -101,6 +107,7 @@ Subcommand SendSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<SendOptions>();
             AddKeyingOptions(command, options->keying);
+            AddVolumeOption(command, options->volume);
             command.add_option("FILE", options->input, "the text to key; - or none for standard input")
                 ->type_name("");
             return [options] { return Send(*options); };

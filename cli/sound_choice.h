@@ -13,10 +13,16 @@ namespace tonelark {
 
 // Never nullptr. `notice` gets one sentence saying why the sound is off, or
 // stays empty; `news` (when given) hears of the sound server going away and
-// coming back while the speaker lives. `clock` must outlive the speaker.
-std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news = {});
+// coming back while the speaker lives. `clock` must outlive the speaker. The
+// tone is a square of `amplitude` of full scale.
+std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news = {},
+                                              double amplitude = ToneSynth::kAmplitude);
 
 // TONELARK_SOUND=off: silence asked for, as against no sound device found.
 bool SoundOffByChoice();
+
+// What is wrong with TONELARK_SOUND, in one line, or "" when it is unset,
+// empty or a value it knows (off, alsa).
+std::string SoundSettingProblem();
 
 }  // namespace tonelark

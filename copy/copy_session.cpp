@@ -487,7 +487,7 @@ void CopySession::SaveToHistory() {
     record.material = NamesOf(setup_.material).many;
     record.whole = whole_;
   }
-  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, history_.history, record)) {
+  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, record)) {
     saved_note_ = "Not saved (" + *failure + "): " + path;
   } else {
     saved_note_ = "Saved in " + path;
@@ -565,6 +565,9 @@ std::vector<std::string> CopySession::SummaryLines() const {
       text += "ended early - the next session keeps these characters.";
     } else if (koch_level_ == kMaxKochLevel) {
       text += "every character is in the set.";
+    } else if (session.groupsDone < kKochStepGroups) {
+      text += "fewer than " + std::to_string(kKochStepGroups) +
+              " groups - the next session keeps these characters.";
     } else {
       text += "below 90 % - the next session keeps these characters.";
     }

@@ -16,7 +16,8 @@ std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>&
 }
 
 int NextKochLevel(const SessionRecord& session) {
-  const bool step = session.completed() && PassesKochStep(session.Total());
+  const bool step =
+      session.completed() && session.groupsDone >= kKochStepGroups && PassesKochStep(session.Total());
   return std::min(session.kochLevel + (step ? 1 : 0), kMaxKochLevel);
 }
 

@@ -28,8 +28,12 @@ inline constexpr int kFirstKochLevel = 2;
 // not sent lately counts as half right.
 std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>& recent);
 
+// The fewest groups a session needs before its score may move the Koch
+// level: fewer say too little about the characters.
+inline constexpr int kKochStepGroups = 10;
+
 // The Koch level after a session: one more when it was completed at 90 % or
-// better, never beyond kMaxKochLevel.
+// better with at least kKochStepGroups groups, never beyond kMaxKochLevel.
 int NextKochLevel(const SessionRecord& session);
 
 // The level to start at when none is asked for: NextKochLevel of the latest

@@ -9,8 +9,6 @@ namespace tonelark {
 
 namespace {
 
-constexpr char kNewSuffix[] = ".new";
-
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t at = 0;
@@ -216,38 +214,23 @@ HistoryRead ReadHistory(Disk& disk, const std::string& path) {
   return result;
 }
 
-std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const History& history,
-                                       const SessionRecord& record) {
-  return SaveHistoryLine(disk, path, history, FormatSession(record));
-}
-
-std::optional<std::string> SaveHistoryLine(Disk& disk, const std::string& path, const History& history,
-                                           const std::string& line) {
-  std::string text;
-  if (history.lines.empty()) {
-    text = std::string(kHistoryHeader) + "\n";
-  }
-  for (const std::string& kept : history.lines) {
-    text += kept + "\n";
-  }
-  text += line + "\n";
-
-  const std::string new_path = path + kNewSuffix;
+std::optional<std::string> AppendSessionLine(Disk& disk, const std::string& path, const std::string& line) {
   try {
-    std::unique_ptr<OutFile> out = disk.Create(new_path);
-    out->Write(text);
-    out->Close();
-    disk.Replace(new_path, path);
+    disk.Update(path, [&](const std::optional<std::string>& current) {
+      std::string text = current.value_or(std::string(kHistoryHeader) + "\n");
+      if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+      }
+      return text + line + "\n";
+    });
     return std::nullopt;
   } catch (const BasicError& e) {
-    // Give back the space a half-written file holds; the old history is
-    // untouched either way.
-    try {
-      disk.Create(new_path)->Close();
-    } catch (const BasicError&) {
-    }
     return std::string(e.what());
   }
+}
+
+std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const SessionRecord& record) {
+  return AppendSessionLine(disk, path, FormatSession(record));
 }
 
 std::map<char, Tally> RecentTallies(const History& history, std::size_t count) {

@@ -1,9 +1,11 @@
 // The copy history: one line per session in a text file under the learner's
 // data folder, read at the start of a session (for the weights and the Koch
-// level) and rewritten whole at its end. The new contents go to a file beside
-// it that takes its place only once complete, so a crash or a full disk
-// leaves the old history as it was. Lines that cannot be read as a session
-// are kept as they stand.
+// level). A session's line is added at its end by AppendSessionLine: the
+// history is read again and saved with the line added while no other
+// session's save can come between (Disk::Update), so sessions that run at
+// the same time all keep their lines, and a crash or a full disk leaves the
+// old history as it was. Lines that cannot be read as a session are kept as
+// they stand.
 //
 //   # Tonelark copy practice: one session a line
 //   2026-12-23T17:45:12Z wpm=20 koch=6 groups=20/20 E=12/12 T=8/9 A=3/5
@@ -83,15 +85,14 @@ struct HistoryRead {
 
 HistoryRead ReadHistory(Disk& disk, const std::string& path);
 
-// Rewrites the history at `path` with `record` added: every line of
-// `history` as it stood (a header first for a new file), then the record.
+// Adds `line` (one session, without its line end) to the history at
+// `path`, after every line it holds by then, a header first for a new file.
 // Returns why it failed, with the old file left untouched; nothing on
-// success. REQUIRES: `history` was read from `path` and is not unreadable.
-std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const History& history,
-                                       const SessionRecord& record);
-// The same for a line of any drill, as it stands.
-std::optional<std::string> SaveHistoryLine(Disk& disk, const std::string& path, const History& history,
-                                           const std::string& line);
+// success. For every mode that keeps a line per session in the history.
+std::optional<std::string> AppendSessionLine(Disk& disk, const std::string& path, const std::string& line);
+
+// AppendSessionLine with the record's line.
+std::optional<std::string> SaveSession(Disk& disk, const std::string& path, const SessionRecord& record);
 
 // Right and sent per character over the last `count` sessions (all of them
 // when there are fewer).

@@ -1,5 +1,6 @@
 #include "copy/stats_table.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -7,13 +8,23 @@ namespace tonelark {
 
 namespace {
 
-std::string Figures(const Tally& tally) {
+// "right/sent pct%" with both counts `digits` wide; a "-" where nothing
+// was sent.
+std::string Figures(const Tally& tally, int digits) {
   if (tally.sent == 0) {
-    return "      -       ";
+    return std::string(digits + 1, ' ') + "-" + std::string(digits + 4, ' ');
   }
-  char text[32];
-  std::snprintf(text, sizeof text, "%5d/%-5d%3d%%", tally.right, tally.sent, Percent(tally));
+  char text[64];
+  std::snprintf(text, sizeof text, "%*d/%-*d%3d%%", digits, tally.right, digits, tally.sent, Percent(tally));
   return text;
+}
+
+// The width of a column's counts: one more than the digits of its largest,
+// the total's sent, so a blank always parts it from the percentage; never
+// less than five.
+int CountDigits(const Tally& total) {
+  constexpr int kLeastDigits = 5;
+  return std::max<int>(kLeastDigits, static_cast<int>(std::to_string(total.sent).size()) + 1);
 }
 
 std::string Bar(const Tally& tally) {
@@ -50,17 +61,6 @@ std::string StatsTable(const History& history, const CodeTables& tables) {
   const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
   std::string out = std::to_string(history.sessions.size()) +
                     (history.sessions.size() == 1 ? " session" : " sessions") + " of copy practice\n\n";
-  out += "char  all sessions    last five\n";
-  for (char sign : Signs(all, tables)) {
-    const auto found = recent.find(sign);
-    const Tally last = found == recent.end() ? Tally{} : found->second;
-    std::string line =
-        std::string("  ") + sign + "   " + Figures(all.at(sign)) + "  " + Figures(last) + "  " + Bar(last);
-    while (!line.empty() && line.back() == ' ') {
-      line.pop_back();
-    }
-    out += line + "\n";
-  }
   Tally total;
   for (const auto& [sign, tally] : all) {
     total += tally;
@@ -69,7 +69,21 @@ std::string StatsTable(const History& history, const CodeTables& tables) {
   for (const auto& [sign, tally] : recent) {
     last_total += tally;
   }
-  out += "  all " + Figures(total) + "  " + Figures(last_total) + "\n";
+  const int all_digits = CountDigits(total);
+  const int last_digits = CountDigits(last_total);
+  const std::string all_heading = "all sessions";
+  out += "char  " + all_heading + std::string(2 * all_digits + 6 - all_heading.size(), ' ') + "last five\n";
+  for (char sign : Signs(all, tables)) {
+    const auto found = recent.find(sign);
+    const Tally last = found == recent.end() ? Tally{} : found->second;
+    std::string line = std::string("  ") + sign + "   " + Figures(all.at(sign), all_digits) + "  " +
+                       Figures(last, last_digits) + "  " + Bar(last);
+    while (!line.empty() && line.back() == ' ') {
+      line.pop_back();
+    }
+    out += line + "\n";
+  }
+  out += "  all " + Figures(total, all_digits) + "  " + Figures(last_total, last_digits) + "\n";
   return out;
 }
 

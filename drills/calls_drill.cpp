@@ -207,7 +207,7 @@ CallsDrill::Outcome CallsDrill::PlayCall(int number) {
   const std::string call = DrawCall();
   Settings settings = setup_.settings;
   settings.speedWpm = wpm_;
-  Keying keying = KeyingFor(settings);
+  Keying keying = KeyingFor(settings, setup_.scale);
   keying.toneHz = static_cast<float>(setup_.lowHz + DrawBelow(s_.random, setup_.highHz - setup_.lowHz + 1));
   NextRow();
   char head[16];

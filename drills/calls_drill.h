@@ -17,6 +17,7 @@
 #include "drills/drill_kit.h"
 #include "engine/code_table.h"
 #include "engine/settings.h"
+#include "engine/timing.h"
 
 namespace tonelark {
 
@@ -30,9 +31,10 @@ struct CallsSetup {
   int lowHz = 500;                    // each call's pitch, drawn from lowHz to highHz
   int highHz = 900;
   float stepWpm = 1;
-  Settings settings;                  // the keying; speedWpm is the start
-  std::string startedAt;              // the session's start time as the history records it
-  std::vector<std::string> warnings;  // for the intro: no sound, no history
+  Settings settings;
+  SpeedScale scale = SpeedScale::kTrainer;  // the keying; speedWpm is the start
+  std::string startedAt;                    // the session's start time as the history records it
+  std::vector<std::string> warnings;        // for the intro: no sound, no history
 };
 
 // The length of `call` in Morse units: 1 a dit, 3 a dah, 1 between the

@@ -50,7 +50,7 @@ class IcrDrill {
       : s_(s),
         setup_(setup),
         history_(history),
-        keying_(KeyingFor(setup.settings)),
+        keying_(KeyingFor(setup.settings, setup.scale)),
         past_(IcrHistoryTries(history.lines, setup.settings.speedWpm)) {}
 
   void Run();

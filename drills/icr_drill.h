@@ -18,6 +18,7 @@
 #include "drills/drill_kit.h"
 #include "drills/icr_figures.h"
 #include "engine/settings.h"
+#include "engine/timing.h"
 
 namespace tonelark {
 
@@ -30,7 +31,8 @@ inline constexpr double kLowToneSeconds = 0.3;
 struct IcrSetup {
   std::string chars;  // the characters to draw from, each once
   int count = 50;     // characters in the drill
-  Settings settings;  // the keying
+  Settings settings;
+  SpeedScale scale = SpeedScale::kTrainer;  // the keying
   std::string startedAt;
   std::vector<std::string> warnings;  // for the intro: no sound, no history
 };

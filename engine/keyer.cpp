@@ -15,7 +15,7 @@ void Keyer::SendChar(std::string_view keyChar, const Keying& keying) {
   const std::optional<int> entry = tables_.FindCode(keyChar);
   if (!entry) {
     echo_(" ");
-    CharacterGap(keying);
+    speaker_.Tone(0, BlankGapTicks(keying));
     return;
   }
   SendCode(*entry, *entry > kLastPlainEntry ? ProsignLabel(*entry) : keyChar, keying);

@@ -5,8 +5,10 @@
 // Rhythm, in dits, with s = spacingFactor and c = charGapFactor: a dit 1, a
 // dah 3, the silence after every element 1 (the last one included), then the
 // character gap 3 * s * c. A blank keys only a character gap, so words stand
-// 1 + 6 * s * c apart. Each call returns as soon as its last silence has
-// started, so the echo of a character shows ahead of its own sound.
+// 1 + 6 * s * c apart. (On the PARIS scale the character gap is 2 * s * c and
+// a blank 4 * s * c: engine/timing.h.) Each call returns as soon as its last
+// silence has started, so the echo of a character shows ahead of its own
+// sound.
 #pragma once
 
 #include <functional>
@@ -28,9 +30,9 @@ class Keyer {
   Keyer(Speaker& speaker, const CodeTables& tables, Echo echo);
 
   // Keys the character in `keyChar` at `keying`, printing it first. Not in
-  // the table (the empty text too): prints a blank and keys a character gap.
-  // A prosign substitute prints its label (" BT ") instead. Raises error 5
-  // when the tone service refuses a tone.
+  // the table (the empty text too): prints a blank and keys a blank's gap
+  // (BlankGapTicks). A prosign substitute prints its label (" BT ") instead.
+  // Raises error 5 when the tone service refuses a tone.
   void SendChar(std::string_view keyChar, const Keying& keying);
 
   // Keys table entry `entry` (1-45), printing `keyChar` unchanged.

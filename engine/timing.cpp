@@ -25,13 +25,23 @@ float PlainDitTicks(float speedWpm) { return kDitTicksAtOneWpm / speedWpm; }
 
 float DitTicksForSpeed(float speedWpm) { return PlainDitTicks(speedWpm) * SpeedBracketFactor(speedWpm); }
 
-Keying KeyingFor(const Settings& settings) {
-  return Keying{settings.toneHz, DitTicksForSpeed(settings.speedWpm), settings.spacing / 10,
+Keying KeyingFor(const Settings& settings, SpeedScale scale) {
+  Keying keying{settings.toneHz, DitTicksForSpeed(settings.speedWpm), settings.spacing / 10,
                 settings.charGapFactor};
+  if (scale == SpeedScale::kParis) {
+    keying.ditTicks = kParisDitTicksAtOneWpm / settings.speedWpm;
+    keying.charGapDits = 2;
+    keying.blankGapDits = 4;
+  }
+  return keying;
 }
 
 float CharacterGapTicks(const Keying& keying) {
-  return keying.ditTicks * keying.spacingFactor * 3.0f * keying.charGapFactor;
+  return keying.ditTicks * keying.spacingFactor * keying.charGapDits * keying.charGapFactor;
+}
+
+float BlankGapTicks(const Keying& keying) {
+  return keying.ditTicks * keying.spacingFactor * keying.blankGapDits * keying.charGapFactor;
 }
 
 }  // namespace tonelark

@@ -11,13 +11,31 @@
 # two runs on the same sources try the same inputs.
 #
 # The seeds are text, one input a file: the bytes written with printf's
-# escapes (\r, \n, \xHH), the file's own last line end not counted.
+# escapes (\r, \n, \xHH), the file's own last line end not counted. A
+# .repeat seed is made of lines "COUNT TEXT", TEXT (escapes as above) written
+# COUNT times, for inputs too long to keep as they stand.
+#
+# The targets that read files take inputs past two of the 64 KiB pieces a
+# line is read in (libFuzzer would stop at 4096 bytes).
 set -uo pipefail
 seconds=${1:?usage: fuzz/run.sh SECONDS [BUILD]}
 build=${2:-build-fuzz}
 repeatable=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=(settings_file file_lines number_text key_decoder)
+declare -A max_len=([settings_file]=140000 [file_lines]=140000)
+
+# TEXT written COUNT times, by doubling.
+repeated() {
+  local text count=$2 out=""
+  text=$(printf '%b' "$1")
+  while ((count > 0)); do
+    if ((count & 1)); then out+=$text; fi
+    text+=$text
+    count=$((count >> 1))
+  done
+  printf '%s' "$out"
+}
 
 if ! command -v clang++ > /dev/null; then
   echo "fuzz: clang++ is missing (make test installs clang and libclang-rt-dev)"
@@ -53,6 +71,15 @@ for target in "${targets[@]}"; do
   for seed in "$root/fuzz/corpus/$target"/*.seed; do
     printf '%b' "$(cat "$seed")" > "$seeds/$(basename "$seed" .seed)"
   done
+  for seed in "$root/fuzz/corpus/$target"/*.repeat; do
+    [ -e "$seed" ] || continue
+    while read -r count text; do
+      repeated "$text" "$count"
+    done < "$seed" > "$seeds/$(basename "$seed" .repeat)"
+  done
+  if [ -n "${max_len[$target]:-}" ]; then
+    options+=(-max_len="${max_len[$target]}")
+  fi
   "$build/${target}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     "${options[@]}" -artifact_prefix="$build/crashes/$target-" "$found" "$seeds" \
     > "$build/logs/$target.log" 2>&1 &

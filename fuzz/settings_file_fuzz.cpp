@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   FileTable files(disk);
-  SaveSettings(files, disk, first);
+  SaveSettings(disk, first);
   FUZZ_CHECK(disk.Bytes(kSettingsFileName) == SettingsLine(first) + "\r\n");
   Settings second;
   FUZZ_CHECK(Load(disk, second));

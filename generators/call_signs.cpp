@@ -165,7 +165,6 @@ void RunCallSigns(const GeneratorKit& p) {
     // The line so far, with the whole of the call that was being keyed.
     p.files.PrintLine(kRecordingFile, line_text);
     line_text.clear();
-    p.files.Close(kRecordingFile);
     NameWorkingFile(p.desk(), p.files, kNameQuestion, kRecordingFile, kWorkingName);
   }
   console.Color(kWhiteOnBlue);

@@ -17,7 +17,8 @@ constexpr NameQuestion kNameQuestion{
     .window = {.row = 12, .col = 20, .width = 40, .colours = kYellowOnRed, .border = kBorderDoubleTopBottom},
     .prompt = "filename <untitled.rc>",
     .afterAnswer = kWhiteOnBlue,
-    .removeBeforeSweep = true};
+    .removeBeforeSweep = true,
+    .afterAnswerBeforeRename = true};
 constexpr char kTitle[] = "Tonelark 3.01 - random code - press key to begin";
 constexpr char kStatusHead[] = "Tonelark 3.01 - random code - press key to exit ";
 constexpr int kGroupSize = 5;

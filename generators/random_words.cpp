@@ -93,7 +93,6 @@ void RunRandomWords(const GeneratorKit& p) {
 
   if (recording) {
     p.files.PrintLine(kRecordingFile, line_text);
-    p.files.Close(kRecordingFile);
     line_text.clear();
     NameWorkingFile(p.desk(), p.files, kNameQuestion, kRecordingFile, kWorkingName);
   }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,15 +143,28 @@ class Disk {
   virtual std::unique_ptr<InFile> OpenRead(const std::string& name) = 0;
 
   // Creates the file, or empties the one that matches the name in any case.
+  // The file is this writer's alone until it is closed: 70 when another
+  // writer (another trainer in the same folder) holds it.
   virtual std::unique_ptr<OutFile> Create(const std::string& name) = 0;
 
-  // Renames `from` (matched in any case) to `to`. 58 when `to` exists in any
-  // case, and then nothing is touched; 53 when `from` is missing.
+  // Renames `from` (matched in any case; it may be open) to `to`. 58 when
+  // `to` exists in any case, and then nothing is touched; 53 when `from` is
+  // missing. The file reaches the device before the move, the folder after.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
 
-  // Puts `from` in the place of `to` in one step, replacing it (used to save
-  // the settings without ever leaving a half-written file).
-  virtual void Replace(const std::string& from, const std::string& to) = 0;
+  // Puts `bytes` in the place of file `name` in one step: a reader finds the
+  // old file or the whole new one, and a failed or killed save leaves
+  // nothing behind. A link is followed, the file keeps its mode, and a
+  // write-protected file is refused (70). Where only the file, not its
+  // folder, may be written, it is rewritten in place once its space is had.
+  virtual void Save(const std::string& name, std::string_view bytes) = 0;
+
+  // What `merge` makes of the file's bytes (nothing when it is missing),
+  // saved as Save does. No other Update of a file in that folder comes
+  // between the read and the save, so writers that all update lose nothing
+  // of one another's.
+  using Merge = std::function<std::string(const std::optional<std::string>& current)>;
+  virtual void Update(const std::string& name, const Merge& merge) = 0;
 
   // Entries of the current folder, sorted by name without regard to case;
   // names starting with "." are left out.

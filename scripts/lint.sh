@@ -2,7 +2,7 @@
 # Lint of the tracked sources (what git holds, never a scratch file lying in
 # the work tree): the layers (scripts/check_layers.sh), the C++ layout
 # (scripts/check_format.sh; FORMAT_CHECK=off skips it), then whitespace: no
-# trailing blanks, no tabs outside Makefiles and the man page's scdoc
+# trailing blanks, no tabs outside Makefiles (debian/rules is one) and the man page's scdoc
 # source, no CR line ends, a final newline. The files under data/ are the
 # learner's kind of files (CR LF) and are left alone.
 set -uo pipefail
@@ -18,7 +18,7 @@ while IFS= read -r file; do
   if grep -nI $'\r' "$file" >/dev/null; then echo "$file: CR line ends"; status=1; fi
   if grep -nIE '[[:blank:]]+$' "$file" >/dev/null; then echo "$file: trailing blanks"; grep -nIE '[[:blank:]]+$' "$file" | head -3; status=1; fi
   # scdoc indents with tabs and nothing else.
-  case "$file" in Makefile|*.mk|*.scd) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
+  case "$file" in Makefile|*.mk|debian/rules|*.scd) ;; *) if grep -nIP '\t' "$file" >/dev/null; then echo "$file: tabs"; status=1; fi ;; esac
   if [ -s "$file" ] && [ "$(tail -c 1 "$file" | od -An -c | tr -d ' ')" != '\n' ]; then echo "$file: no final newline"; status=1; fi
 done < <(git ls-files --cached)
 [ $status -eq 0 ] && echo "lint: clean"

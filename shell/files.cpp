@@ -29,6 +29,15 @@ auto Naming(const std::string& name, Step step) {
 
 bool IsBlank(int byte) { return byte == ' ' || byte == '\t'; }
 
+std::string UpperAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') {
+      c = static_cast<char>(c - 'a' + 'A');
+    }
+  }
+  return text;
+}
+
 }  // namespace
 
 std::string DiskName(std::string_view name) {
@@ -51,8 +60,38 @@ void FileTable::OpenInput(int number, const std::string& name) {
   if (IsOpen(number)) {
     throw BasicError(kFileAlreadyOpen, name);
   }
-  std::unique_ptr<InFile> in = Naming(name, [&] { return disk_.OpenRead(DiskName(name)); });
+  std::unique_ptr<InFile> in = Naming(name, [&] {
+    try {
+      return disk_.OpenRead(DiskName(name));
+    } catch (const BasicError& e) {
+      const std::optional<std::string> listed =
+          e.code() == kFileNotFound ? EntryListedAs(name) : std::nullopt;
+      if (!listed) {
+        throw;
+      }
+      return disk_.OpenRead(*listed);
+    }
+  });
   open_[number] = OpenFile{name, WithoutByteOrderMark(std::move(in)), nullptr};
+}
+
+std::optional<std::string> FileTable::EntryListedAs(const std::string& name) {
+  if (name.find_first_of("/\\") != std::string::npos) {
+    return std::nullopt;  // the listing shows the current folder alone
+  }
+  const std::string typed = UpperAscii(DiskName(name));
+  std::vector<DirEntry> entries;
+  try {
+    entries = disk_.List();
+  } catch (const BasicError&) {
+    return std::nullopt;  // the name stays not found
+  }
+  for (const DirEntry& entry : entries) {
+    if (UpperAscii(DiskName(FileTextToCp437(entry.name))) == typed) {
+      return entry.name;
+    }
+  }
+  return std::nullopt;
 }
 
 void FileTable::OpenOutput(int number, const std::string& name) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,7 +46,9 @@ class FileTable {
   // Open `name` as file `number` for reading, or for writing (created or
   // emptied). 55 when the number is already open; the Disk's errors else.
   // Reading skips a UTF-8 byte-order mark at the start of the file
-  // (WithoutByteOrderMark).
+  // (WithoutByteOrderMark), and finds a file of the current folder by the
+  // name its listing shows (a name that is no UTF-8 is listed in code page
+  // 437, as the learner then types it).
   void OpenInput(int number, const std::string& name);
   void OpenOutput(int number, const std::string& name);
 
@@ -83,6 +86,8 @@ class FileTable {
     std::unique_ptr<OutFile> out;
   };
   OpenFile& Opened(int number);
+  // The entry of the current folder whose listed form is `name`, in any case.
+  std::optional<std::string> EntryListedAs(const std::string& name);
   InFile& Reading(int number);
   OutFile& Writing(int number);
 

@@ -115,7 +115,7 @@ void Leave(const DialogKit& p, DialogMemory& memory) {
   if (IsYes(p.console.WaitKey())) {
     p.console.PrintLine("Yes");
     TouchedUntilSaved pending(memory.settingsTouched);
-    SaveSettings(p.files, p.disk, p.settings);
+    SaveSettings(p.disk, p.settings);
     pending.Saved();
   } else {
     p.console.PrintLine("No");

@@ -20,10 +20,13 @@ class Sender {
   Sender(Keyer& keyer, Speaker& speaker, const Settings& settings)
       : keyer_(keyer), speaker_(speaker), settings_(settings) {}
 
-  // The settings in force and their keying. A mode that keys at another
-  // pitch or speed makes its own Keying and leaves the settings alone.
+  // The settings in force and their keying, on the speed scale in force. A
+  // mode that keys at another pitch or speed makes its own Keying and leaves
+  // the settings alone.
   const Settings& settings() const { return settings_; }
-  Keying keying() const { return KeyingFor(settings_); }
+  Keying keying() const { return KeyingFor(settings_, scale_); }
+  // The trainer's own scale unless the command line asks for PARIS.
+  void SetSpeedScale(SpeedScale scale) { scale_ = scale; }
 
   // Keyer::SendChar and Keyer::SendCode at the keying in force, or at
   // `keying`.
@@ -43,6 +46,7 @@ class Sender {
   Keyer& keyer_;
   Speaker& speaker_;
   const Settings& settings_;
+  SpeedScale scale_ = SpeedScale::kTrainer;
 };
 
 }  // namespace tonelark

@@ -11,8 +11,6 @@ namespace tonelark {
 
 namespace {
 
-constexpr char kNewSettingsFileName[] = "DEFAULT.NEW";
-
 struct NumericField {
   const char* name;
   float Settings::*field;
@@ -138,17 +136,9 @@ std::string SettingsLine(const Settings& s) {
   return ItemsLine(items);
 }
 
-void SaveSettings(FileTable& files, Disk& disk, const Settings& settings, int number) {
-  files.OpenOutput(number, kNewSettingsFileName);
+void SaveSettings(Disk& disk, const Settings& settings) {
   try {
-    files.PrintLine(number, SettingsLine(settings));
-  } catch (const BasicError&) {
-    files.Close(number);
-    throw;
-  }
-  files.Close(number);
-  try {
-    disk.Replace(kNewSettingsFileName, kSettingsFileName);
+    disk.Save(kSettingsFileName, SettingsLine(settings) + "\r\n");
   } catch (const BasicError& e) {
     throw BasicError(e.code(), kSettingsFileName);
   }

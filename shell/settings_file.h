@@ -40,9 +40,10 @@ Settings LoadSettings(FileTable& files, int number = 1);
 // form (20, .5), the text in quotes.
 std::string SettingsLine(const Settings& settings);
 
-// Writes the whole record to a new file beside DEFAULT.VAL and puts it in
-// DEFAULT.VAL's place only once it is complete, so a full disk or a crash
-// never leaves a damaged settings file. Raises the file errors.
-void SaveSettings(FileTable& files, Disk& disk, const Settings& settings, int number = 1);
+// Puts the whole record in DEFAULT.VAL's place in one step (Disk::Save), so
+// a full disk, a crash or a second trainer saving at the same time never
+// leaves a damaged settings file. Raises the file errors naming DEFAULT.VAL
+// (70 for a write-protected one).
+void SaveSettings(Disk& disk, const Settings& settings);
 
 }  // namespace tonelark

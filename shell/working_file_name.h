@@ -27,15 +27,20 @@ struct NameQuestion {
   // The window goes before the closing sweep and the rename, rather than
   // staying up through both.
   bool removeBeforeSweep = false;
+  // afterAnswer is set before the rename, so a taken name's notice clears
+  // the screen in it; otherwise after the rename, and the notice keeps the
+  // prompt's colours.
+  bool afterAnswerBeforeRename = false;
 };
 
 // The name the working file takes for what the learner typed.
 using FileNameOf = std::function<std::string(const std::string& typed)>;
 
-// Sweeps up, opens the window and asks. Once an answer is in, file `number`
-// of `files` is closed (nothing when it already is). An empty answer keeps the working
+// Sweeps up, opens the window and asks. An empty answer keeps the working
 // file as it stands; any other renames `workingName` to nameOf(answer), or
-// to the answer itself without nameOf. A taken name shows FILE ALREADY
+// to the answer itself without nameOf, while file `number` of `files` is
+// still open (and so still held against another trainer); then the file is
+// closed (nothing when it already is). A taken name shows FILE ALREADY
 // EXISTS (RenameWorkingFile) and the question comes again; every other
 // failure is raised. Ends with the sweep down and the window gone.
 void NameWorkingFile(const Desk& desk, FileTable& files, const NameQuestion& question, int number,

@@ -48,7 +48,6 @@ void RunCreateTextFile(const Desk& p, FileTable& files) {
     files.PrintLine(kWorkingFileNumber, TypedTextToFileText(line));
   }
 
-  files.Close(kWorkingFileNumber);
   NameWorkingFile(p, files, kNameQuestion, kWorkingFileNumber, kTextWorkingFile,
                   [](const std::string& typed) { return UpperCase(typed + kExtension); });
   console.ViewPrintReset();

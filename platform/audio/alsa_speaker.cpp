@@ -86,13 +86,13 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 class AlsaSpeaker final : public Speaker {
  public:
   AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels,
-              std::int64_t buffer_samples)
+              std::int64_t buffer_samples, double amplitude)
       : alsa_(alsa),
         pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
         buffer_samples_(buffer_samples),
-        tones_(rate_hz),
+        tones_(rate_hz, amplitude),
         scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
     tones_.SetAwaiting(true);
     writer_ = std::thread([this] { Write(); });
@@ -313,7 +313,7 @@ void OpenAndConfigure(const AlsaLibrary& alsa, AlsaOpening& opening) {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
-                                         std::chrono::steady_clock::time_point give_up) {
+                                         std::chrono::steady_clock::time_point give_up, double amplitude) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) {
     if (why_not != nullptr) {
@@ -341,7 +341,7 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
     return nullptr;
   }
   return std::make_unique<AlsaSpeaker>(clock, *alsa, opening->pcm, opening->rate_hz, opening->channels,
-                                       opening->buffer_samples);
+                                       opening->buffer_samples, amplitude);
 }
 
 }  // namespace tonelark

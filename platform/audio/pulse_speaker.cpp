@@ -44,7 +44,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
 
 class PulseSpeaker final : public ServerSpeaker {
  public:
-  explicit PulseSpeaker(Clock& clock) : clock_(clock) {}
+  PulseSpeaker(Clock& clock, double amplitude) : clock_(clock), amplitude_(amplitude) {}
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -153,7 +153,7 @@ class PulseSpeaker final : public ServerSpeaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz);
+    tones_ = std::make_unique<ToneStream>(rate_hz, amplitude_);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -389,6 +389,7 @@ class PulseSpeaker final : public ServerSpeaker {
   pa_stream* stream_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
+  double amplitude_;
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
@@ -407,9 +408,10 @@ class PulseSpeaker final : public ServerSpeaker {
 }  // namespace
 
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
-                                                std::chrono::steady_clock::time_point give_up) {
+                                                std::chrono::steady_clock::time_point give_up,
+                                                double amplitude) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, amplitude);
   std::string reason;
   {
     QuietStderr quiet;

@@ -21,9 +21,11 @@ class ServerSpeaker : public Speaker {
   virtual bool ServerLost() const = 0;
 };
 
+// The tone is a square of `amplitude` of full scale (ToneSynth's).
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
-                                                std::chrono::steady_clock::time_point give_up);
+                                                std::chrono::steady_clock::time_point give_up,
+                                                double amplitude);
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
-                                         std::chrono::steady_clock::time_point give_up);
+                                         std::chrono::steady_clock::time_point give_up, double amplitude);
 
 }  // namespace tonelark

@@ -37,8 +37,8 @@ constexpr char kServerBack[] = "The sound server is back, and with it the sound.
 // connection is back the tones keep their timing in silence.
 class ReconnectingSpeaker final : public Speaker {
  public:
-  ReconnectingSpeaker(Clock& clock, std::unique_ptr<ServerSpeaker> speaker, SoundNews news)
-      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)) {}
+  ReconnectingSpeaker(Clock& clock, std::unique_ptr<ServerSpeaker> speaker, SoundNews news, double amplitude)
+      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)), amplitude_(amplitude) {}
 
   void Hush() override { speaker_->Hush(); }
 
@@ -63,7 +63,7 @@ class ReconnectingSpeaker final : public Speaker {
     next_try_seconds_ = now + kRetrySeconds;
     speaker_->Tone(0, kSettleTicks);
     std::unique_ptr<ServerSpeaker> fresh =
-        OpenPulseSpeaker(clock_, nullptr, SteadyClock::now() + kReconnectWait);
+        OpenPulseSpeaker(clock_, nullptr, SteadyClock::now() + kReconnectWait, amplitude_);
     if (fresh == nullptr) {
       return;
     }
@@ -81,13 +81,15 @@ class ReconnectingSpeaker final : public Speaker {
   Clock& clock_;
   std::unique_ptr<ServerSpeaker> speaker_;
   SoundNews news_;
+  double amplitude_;
   bool lost_told_ = false;
   double next_try_seconds_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news) {
+std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news,
+                                          double amplitude) {
   // TONELARK_SOUND=alsa skips the server, to try the ALSA path on a machine
   // that has both.
   const char* setting = std::getenv("TONELARK_SOUND");
@@ -96,13 +98,13 @@ std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, So
   std::string server_reason;
   if (!alsa_only) {
     if (std::unique_ptr<ServerSpeaker> speaker =
-            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare)) {
-      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news));
+            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare, amplitude)) {
+      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news), amplitude);
     }
   }
   std::string device_reason;
   const SteadyClock::time_point device_give_up = std::max(give_up, SteadyClock::now() + kDeviceShare);
-  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up)) {
+  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up, amplitude)) {
     return speaker;
   }
   if (why_not != nullptr) {

@@ -14,8 +14,8 @@ constexpr std::int64_t kTailChunkSamples = 64;
 
 }  // namespace
 
-ToneStream::ToneStream(int rate_hz)
-    : synth_(rate_hz), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {}
+ToneStream::ToneStream(int rate_hz, double amplitude)
+    : synth_(rate_hz, amplitude), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {}
 
 void ToneStream::Render(float* out, std::size_t count) {
   TakeMessages();

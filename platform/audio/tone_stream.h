@@ -21,8 +21,8 @@ namespace tonelark {
 
 class ToneStream : public SamplePositionSource {
  public:
-  // REQUIRES: rate_hz > 0.
-  explicit ToneStream(int rate_hz);
+  // REQUIRES: rate_hz > 0. `amplitude` as ToneSynth takes it.
+  explicit ToneStream(int rate_hz, double amplitude = ToneSynth::kAmplitude);
 
   // The producer end, for the program thread's scheduler.
   ToneQueue& queue() { return queue_; }

@@ -107,8 +107,9 @@ std::int64_t ToneSynth::TailSamples(int rate_hz) {
   return static_cast<std::int64_t>(std::ceil(kEdgeSeconds * rate_hz));
 }
 
-ToneSynth::ToneSynth(int rate_hz)
+ToneSynth::ToneSynth(int rate_hz, double amplitude)
     : rate_hz_(rate_hz),
+      amplitude_(amplitude),
       max_edge_samples_(kEdgeSeconds * rate_hz),
       lead_samples_(LeadSamples(rate_hz)),
       square_(rate_hz) {}
@@ -283,7 +284,7 @@ void ToneSynth::RenderSound(float* out, std::size_t count) {
       square_.SetPitch(hz);
     }
     const double wave = square_.At(phase_);
-    out[n] = static_cast<float>(kAmplitude * gain * wave);
+    out[n] = static_cast<float>(amplitude_ * gain * wave);
     phase_ += hz;
     if (phase_ >= rate) {
       phase_ -= rate;

@@ -88,8 +88,9 @@ class ToneSynth {
   // end.
   static std::int64_t TailSamples(int rate_hz);
 
-  // REQUIRES: rate_hz > 0.
-  explicit ToneSynth(int rate_hz);
+  // The wave at `amplitude` of full scale (kAmplitude, the trainer's, when
+  // not given). REQUIRES: rate_hz > 0.
+  explicit ToneSynth(int rate_hz, double amplitude = kAmplitude);
 
   // Appends a segment. Does not block or allocate. Segments must come in
   // order: one that starts before the last one's end is moved up to that end,
@@ -156,6 +157,7 @@ class ToneSynth {
   void RenderSound(float* out, std::size_t count);
 
   int rate_hz_;
+  double amplitude_;
   double max_edge_samples_;
   std::int64_t lead_samples_;
   BandLimitedSquare square_;

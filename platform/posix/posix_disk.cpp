@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -10,8 +11,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
 #include <utility>
+
+#include "platform/posix/file_replacement.h"
 
 namespace tonelark {
 
@@ -412,12 +416,39 @@ std::unique_ptr<InFile> PosixDisk::OpenRead(const std::string& name) {
 
 std::unique_ptr<OutFile> PosixDisk::Create(const std::string& name) {
   const Place place = Resolve(base_fd_, name);
-  UniqueFd fd(
-      ::openat(place.folder.get(), place.leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (!fd.valid()) {
-    Raise(errno, PathStep::kEntry, name);
+  // The lock is taken before the file is emptied, on the file the name
+  // still stands for once it is held: a file another writer renamed away
+  // meanwhile is left to it.
+  for (int tries = 0;; ++tries) {
+    UniqueFd fd(::openat(place.folder.get(), place.leaf.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+      Raise(errno, PathStep::kEntry, name);
+    }
+    int locked;
+    do {
+      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+      throw BasicError(kPermissionDenied, name);
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd.get(), &held) != 0) {
+      Raise(errno, PathStep::kEntry, name);
+    }
+    if (S_ISDIR(held.st_mode)) {
+      Raise(EISDIR, PathStep::kEntry, name);
+    }
+    const bool same =
+        ::fstatat(place.folder.get(), place.leaf.c_str(), &named, 0) == 0 && SameInode(held, named);
+    if (!same && tries < 10) {
+      continue;
+    }
+    if (S_ISREG(held.st_mode) && ::ftruncate(fd.get(), 0) != 0) {
+      Raise(errno, PathStep::kEntry, name);
+    }
+    return std::make_unique<PosixOutFile>(std::move(fd), name);
   }
-  return std::make_unique<PosixOutFile>(std::move(fd), name);
 }
 
 void PosixDisk::Rename(const std::string& from, const std::string& to) {
@@ -447,32 +478,50 @@ void PosixDisk::Rename(const std::string& from, const std::string& to) {
     }
     throw BasicError(kFileAlreadyExists, to);
   }
-  if (const int err = MoveWithoutReplacing(source, target, same_file); err != 0) {
-    Raise(err, PathStep::kEntry, err == ENOENT ? from : to);
-  }
-}
-
-void PosixDisk::Replace(const std::string& from, const std::string& to) {
-  const Place source = Resolve(base_fd_, from);
-  const Place target = Resolve(base_fd_, to);
-  {
-    // The new contents reach the device before the name moves, so a crash
-    // leaves either the old file or the whole new one.
-    UniqueFd fd(::openat(source.folder.get(), source.leaf.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.valid()) {
-      Raise(errno, PathStep::kEntry, from);
-    }
+  // The contents reach the device before the name moves, and the name
+  // after, so a power cut never brings a newly named file back empty.
+  if (UniqueFd fd(::openat(source.folder.get(), source.leaf.c_str(), O_RDONLY | O_CLOEXEC)); fd.valid()) {
     if (::fsync(fd.get()) != 0 && errno != EINVAL && errno != EROFS) {
       Raise(errno, PathStep::kEntry, from);
     }
   }
-  if (const int err = PlainRename(source, target); err != 0) {
+  if (const int err = MoveWithoutReplacing(source, target, same_file); err != 0) {
     Raise(err, PathStep::kEntry, err == ENOENT ? from : to);
   }
-  // The rename has happened; a folder that cannot be flushed does not undo it.
-  UniqueFd folder(::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.valid()) {
+  if (UniqueFd folder(::openat(target.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+      folder.valid()) {
     ::fsync(folder.get());
+  }
+}
+
+void PosixDisk::Save(const std::string& name, std::string_view bytes) {
+  const Place place = Resolve(base_fd_, name);
+  try {
+    ReplaceContents(FollowLinks(place.folder.get(), place.leaf), bytes);
+  } catch (const ReplaceFailure& e) {
+    Raise(e.err(), PathStep::kEntry, name);
+  }
+}
+
+void PosixDisk::Update(const std::string& name, const Merge& merge) {
+  const Place place = Resolve(base_fd_, name);
+  try {
+    ReplaceTarget target = FollowLinks(place.folder.get(), place.leaf);
+    const FolderLock lock(target.folder_fd);
+    std::optional<std::string> current;
+    UniqueFd fd(::openat(target.folder_fd, target.leaf.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.valid()) {
+      PosixInFile in(std::move(fd), name);
+      current.emplace();
+      for (int byte = in.Get(); byte >= 0; byte = in.Get()) {
+        *current += static_cast<char>(byte);
+      }
+    } else if (errno != ENOENT) {
+      Raise(errno, PathStep::kEntry, name);
+    }
+    ReplaceContents(std::move(target), merge(current), &lock);
+  } catch (const ReplaceFailure& e) {
+    Raise(e.err(), PathStep::kEntry, name);
   }
 }
 

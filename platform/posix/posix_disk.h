@@ -30,13 +30,16 @@ class PosixDisk : public Disk {
   // Buffered. 75 for a folder.
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   // The file is written unbuffered: each Write is handed to the system
-  // before it returns. 75 for a folder.
+  // before it returns. 75 for a folder. The file is held with an exclusive
+  // lock (flock) until closed, taken before it is emptied.
   std::unique_ptr<OutFile> Create(const std::string& name) override;
   // Atomic: no other file can slip into `to` between the check and the
   // rename. Renaming a file to its own name in another case is allowed.
   void Rename(const std::string& from, const std::string& to) override;
-  // `from` is flushed to the device before it takes the place of `to`.
-  void Replace(const std::string& from, const std::string& to) override;
+  // Through FileReplacement (platform/posix/file_replacement.h).
+  void Save(const std::string& name, std::string_view bytes) override;
+  // The read and the save hold the target's folder (FolderLock).
+  void Update(const std::string& name, const Merge& merge) override;
   // Files and sub-folders of the base folder; a link counts as what it
   // points at.
   std::vector<DirEntry> List() override;

@@ -138,9 +138,16 @@ void FaultyDisk::Rename(const std::string& from, const std::string& to) {
   inner_.Rename(from, to);
 }
 
-void FaultyDisk::Replace(const std::string& from, const std::string& to) {
-  state_->Check(DiskOp::kReplace, to);
-  inner_.Replace(from, to);
+void FaultyDisk::Save(const std::string& name, std::string_view bytes) {
+  state_->Check(DiskOp::kSave, name);
+  state_->CheckWrite(name);
+  inner_.Save(name, bytes);
+}
+
+void FaultyDisk::Update(const std::string& name, const Merge& merge) {
+  state_->Check(DiskOp::kSave, name);
+  state_->CheckWrite(name);
+  inner_.Update(name, merge);
 }
 
 std::vector<DirEntry> FaultyDisk::List() {

@@ -12,7 +12,7 @@
 
 namespace tonelark {
 
-enum class DiskOp { kCreate, kWrite, kClose, kRename, kReplace, kOpenRead, kList };
+enum class DiskOp { kCreate, kWrite, kClose, kRename, kSave, kOpenRead, kList };
 
 class FaultyDisk : public Disk {
  public:
@@ -41,7 +41,10 @@ class FaultyDisk : public Disk {
   std::unique_ptr<InFile> OpenRead(const std::string& name) override;
   std::unique_ptr<OutFile> Create(const std::string& name) override;
   void Rename(const std::string& from, const std::string& to) override;
-  void Replace(const std::string& from, const std::string& to) override;
+  // A save (or update) is one write as FailWritesAfter counts: a fault of
+  // kSave comes first, then a full disk; either leaves the file as it was.
+  void Save(const std::string& name, std::string_view bytes) override;
+  void Update(const std::string& name, const Merge& merge) override;
   std::vector<DirEntry> List() override;
   std::string CurrentPath() override;
   std::uint64_t FreeBytes() override;

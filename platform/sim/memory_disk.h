@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -51,10 +52,6 @@ class MemoryDisk final : public Disk {
     if (Key(to) != Key(from) && files_.count(Key(to)) != 0) {
       throw BasicError(kFileAlreadyExists, to);
     }
-    Replace(from, to);
-  }
-
-  void Replace(const std::string& from, const std::string& to) override {
     const auto found = files_.find(Key(from));
     if (found == files_.end()) {
       throw BasicError(kFileNotFound, from);
@@ -62,6 +59,18 @@ class MemoryDisk final : public Disk {
     File moved{to, std::move(found->second.bytes)};
     files_.erase(found);
     files_[Key(to)] = std::move(moved);
+  }
+
+  void Save(const std::string& name, std::string_view bytes) override {
+    CheckName(name);
+    const auto [at, added] = files_.try_emplace(Key(name), File{name, ""});
+    at->second.bytes = std::string(bytes);
+  }
+
+  void Update(const std::string& name, const Merge& merge) override {
+    CheckName(name);
+    const auto found = files_.find(Key(name));
+    Save(name, merge(found == files_.end() ? std::nullopt : std::optional<std::string>(found->second.bytes)));
   }
 
   std::vector<DirEntry> List() override {

@@ -41,11 +41,12 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--group-size", "11"}, "--group-size"},
       {{"copy", "--koch", "0"}, "--koch"},
       {{"copy", "--koch", "41"}, "--koch"},
-      {{"copy", "--koch", "3", "--chars", "E"}, "--chars excludes --koch"},
+      {{"copy", "--koch", "3", "--chars", "E"}, "--chars and --koch cannot be given together"},
+      {{"copy", "--groups", "abc"}, "--groups: 'abc' is no whole number"},
       {{"copy", "--wpm", "200"}, "--wpm"},
-      {{"copy", "--words", "--chars", "E"}, "excludes"},
-      {{"copy", "--calls", "--group-size", "3"}, "excludes"},
-      {{"copy", "--words", "--calls"}, "excludes"},
+      {{"copy", "--words", "--chars", "E"}, "--chars and --words cannot be given together"},
+      {{"copy", "--calls", "--group-size", "3"}, "--group-size and --calls cannot be given together"},
+      {{"copy", "--words", "--calls"}, "--words and --calls cannot be given together"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -105,7 +106,24 @@ TEST_F(CopyCommandTest, StatsChartEveryDrillAndWarnOfDrillLinesThatCannotBeRead)
   EXPECT_NE(stats.out.find("icr: accuracy and speed per day\n  2026-12-22  "), std::string::npos);
   const CommandResult both = Run({"stats", "--csv", "--json"});
   EXPECT_EQ(both.status, 2);
-  EXPECT_NE(both.err.find("excludes"), std::string::npos) << both.err;
+  EXPECT_NE(both.err.find("--csv and --json cannot be given together"), std::string::npos) << both.err;
+}
+
+// Counts too wide for the usual columns widen them, so every figure still
+// stands under its heading and apart from its percentage.
+TEST_F(CopyCommandTest, StatsColumnsWidenToTheirLargestCount) {
+  WriteHistory("t1 wpm=20 groups=1/1 E=99999/99999 T=5/10\nt2 wpm=20 groups=1/1 E=1/1 A=3/4\n");
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  const std::string table =
+      "2 sessions of copy practice\n"
+      "\n"
+      "char  all sessions        last five\n"
+      "  E    100000/100000 100%   100000/100000 100%  ####################\n"
+      "  T         5/10      50%        5/10      50%  ##########..........\n"
+      "  A         3/4       75%        3/4       75%  ###############.....\n"
+      "  all  100008/100014 100%   100008/100014 100%\n";
+  EXPECT_EQ(stats.out.substr(0, table.size()), table) << "the chart follows the table";
 }
 
 TEST_F(CopyCommandTest, AnUnreadableHistoryFailsStatsByName) {

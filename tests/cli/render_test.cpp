@@ -16,6 +16,7 @@
 
 #include "engine/settings.h"
 #include "engine/timing.h"
+#include "harness/half_level.h"
 #include "harness/temp_folder.h"
 #include "platform/audio/tone_synth.h"
 #include "platform/pc.h"
@@ -259,6 +260,83 @@ TEST_F(RenderTest, StandardInputAndDefaultValHereAreUsed) {
   EXPECT_TRUE(ReadSound(Path("options.wav")).samples == ReadSound(Path("piped.wav")).samples);
 }
 
+// 20 wpm on each speed scale, as the help and the man page state them: the
+// dit, and the gaps between elements, letters and words in dits, read where
+// a listener hears each edge, and the dits one PARIS and its word gap take.
+TEST_F(RenderTest, EachSpeedScaleKeysTheDitsAndGapsItStates) {
+  struct Case {
+    std::vector<std::string> scale;
+    double dit_ms;
+    double letter_gap_dits;
+    double word_gap_dits;
+    double paris_dits;
+  };
+  const std::vector<Case> cases = {
+      {{}, 51.375, 4, 7, 54},
+      {{"--paris"}, 60, 3, 7, 50},
+  };
+  constexpr int kHeardRate = 48000;
+  std::ofstream(Path("paris.txt")) << "PARIS PARIS\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale.empty() ? "trainer" : c.scale.front());
+    std::vector<std::string> args = {"render",    "-w", "20",       "--rate", std::to_string(kHeardRate),
+                                     "paris.txt", "-o", "paris.wav"};
+    args.insert(args.end(), c.scale.begin(), c.scale.end());
+    const CommandResult result = Run(args);
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<HeardSpan> spans =
+        HalfLevelPoints(ReadSound(Path("paris.wav")).samples, kHeardRate, 800).spans;
+    // P A R I S: 4 + 2 + 3 + 2 + 3 elements, twice.
+    ASSERT_EQ(spans.size(), 28u);
+    const double dit = c.dit_ms / 1000 * kHeardRate;
+    auto dits = [dit](double samples) { return samples / dit; };
+    EXPECT_NEAR(dits(spans[0].fall - spans[0].rise), 1, 0.002) << "a dit";
+    EXPECT_NEAR(dits(spans[1].fall - spans[1].rise), 3, 0.002) << "a dah";
+    EXPECT_NEAR(dits(spans[1].rise - spans[0].fall), 1, 0.002) << "between elements";
+    EXPECT_NEAR(dits(spans[4].rise - spans[3].fall), c.letter_gap_dits, 0.002) << "between P and A";
+    EXPECT_NEAR(dits(spans[14].rise - spans[13].fall), c.word_gap_dits, 0.002) << "between the words";
+    EXPECT_NEAR(dits(spans[14].rise - spans[0].rise), c.paris_dits, 0.002) << "PARIS and its word gap";
+  }
+}
+
+// A repeated option takes its last value, and -w and -f are --wpm and --hz.
+TEST_F(RenderTest, ARepeatedOptionTakesItsLastValueAndShortOptionsTheirLongOnes) {
+  ASSERT_EQ(Run({"render", "--wpm", "25", "--hz", "650", "text.txt", "-o", "long.wav"}).status, 0);
+  const CommandResult result =
+      Run({"render", "-w", "40", "--wpm", "12", "-w", "25", "-f", "650", "text.txt", "-o", "short.wav"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::vector<float> long_form = ReadSound(Path("long.wav")).samples;
+  ASSERT_FALSE(long_form.empty());
+  EXPECT_TRUE(long_form == ReadSound(Path("short.wav")).samples);
+}
+
+// --volume sets the level of the square in dB below full scale; left out,
+// the level is the trainer's. Even at the loudest the wave's ripple never
+// reaches full scale.
+TEST_F(RenderTest, VolumeScalesEverySampleByItsDecibels) {
+  ASSERT_EQ(Run({"render", "--rate", "48000", "--hz", "200", "text.txt", "-o", "trainer.wav"}).status, 0);
+  const std::vector<float> trainer = ReadSound(Path("trainer.wav")).samples;
+  ASSERT_FALSE(trainer.empty());
+  for (const double db : {2.0, 20.0}) {
+    SCOPED_TRACE(db);
+    const std::string volume = std::to_string(db);
+    const CommandResult result =
+        Run({"render", "--rate", "48000", "--hz", "200", "--volume", volume, "text.txt", "-o", "level.wav"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<float> level = ReadSound(Path("level.wav")).samples;
+    ASSERT_EQ(level.size(), trainer.size());
+    const double gain = std::pow(10.0, -db / 20) / ToneSynth::kAmplitude;
+    float peak = 0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < level.size(); ++i) {
+      differing += std::fabs(level[i] - trainer[i] * gain) > (1 + gain) / 32768 ? 1 : 0;
+      peak = std::max(peak, std::fabs(level[i]));
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_LT(peak, 32767.0f / 32768);
+  }
+}
+
 // What the command line cannot take: status 2 and the usage hint; what
 // fails on the way (a file, the device): status 1. Either way one line that
 // names what was wrong, and no sound file, finished or not, left behind.
@@ -290,7 +368,10 @@ TEST_F(RenderTest, EachRefusalNamesItsCauseAndLeavesNoFile) {
       {{"render", "folder", "-o", "x.wav"}, 1, "cannot read 'folder': Is a directory"},
       {{"render", "text.txt", "-o", "none/x.wav"}, 1, "cannot write 'none/x.wav': No such file or directory"},
       {{"render", "text.txt", "-o", "taken.wav"}, 1, "cannot write 'taken.wav': Is a directory"},
-      {{"render", "--rate", "44100", "text.txt", "-o", "x.opus"}, 1, "cannot write 'x.opus': "},
+      {{"render", "--rate", "44100", "text.txt", "-o", "x.opus"},
+       2,
+       "cannot write 'x.opus': this system's libsndfile does not write .opus files at 44100 Hz"},
+      {{"render", "--volume", "1", "text.txt", "-o", "x.wav"}, 2, "--volume: 1 is not from 2 to 60"},
   };
   ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(Path("taken.wav").c_str(), 0755), 0);
@@ -320,15 +401,23 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
     const char* file;
     std::string message;
   };
-  for (const Case& c : {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
-                        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
-                             "tonelark render: DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\" (it must "
-                             "be a pitch of 37 to "
-                             "32767 Hz, or 0 for silence)\n"},
-                        Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
-                             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
-                             "must be a spacing of 0 or more that keeps the character gap under 65536 "
-                             "ticks)\n"}}) {
+  for (const Case& c :
+       {Case{"800,20\r\n", "tonelark render: DEFAULT.VAL: Input past end of file\n"},
+        Case{"20,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 1 (toneHz) cannot be keyed: \"20\" (it must "
+             "be a pitch of 37 to "
+             "32767 Hz, or 0 for silence)\n"},
+        Case{"800,20,1,-10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 4 (spacing) cannot be keyed: \"-10\" (it "
+             "must be a spacing of 0 or more that keeps the character gap under 65536 "
+             "ticks)\n"},
+        // Keyable, but outside what the options take.
+        Case{"800,300,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 2 (speedWpm) is 300, not from 5 to 99 as --wpm "
+             "takes\n"},
+        Case{"5000,20,1,10,400,1200,10,30,\"Off\",0\r\n",
+             "tonelark render: DEFAULT.VAL: item 1 (toneHz) is 5000, not from 200 to 1500 as "
+             "--hz takes\n"}}) {
     SCOPED_TRACE(c.file);
     std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << c.file;
     const CommandResult result = Run({"render", "text.txt", "-o", "x.wav"});
@@ -336,6 +425,21 @@ TEST_F(RenderTest, ADefaultValThatCannotBeUsedIsNamed) {
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(NamesIn(folder_.path()), (std::vector<std::string>{"DEFAULT.VAL", "text.txt"}));
   }
+}
+
+// With every keying option given, DEFAULT.VAL here is not needed: neither a
+// damaged one nor one out of range stops the render.
+TEST_F(RenderTest, EveryKeyingOptionGivenNeedsNoDefaultVal) {
+  for (const char* file : {"800,20\r\n", "800,300,1,10,400,1200,10,30,\"Off\",0\r\n"}) {
+    SCOPED_TRACE(file);
+    std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << file;
+    const CommandResult result = RenderText("all.wav");
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  std::ofstream(Path("DEFAULT.VAL"), std::ios::binary) << "800,20\r\n";
+  const CommandResult one_left =
+      Run({"render", "--wpm", "30", "--hz", "700", "--spacing", "15", "text.txt", "-o", "some.wav"});
+  EXPECT_EQ(one_left.status, 1) << "the gap factor comes from the file";
 }
 
 // Ctrl-C in the middle of a long render: ended by the signal, as the shell

@@ -123,6 +123,31 @@ TEST_F(CopySessionTest, AllRightIsMarkedGreenAndSummedUpAndRecorded) {
   EXPECT_EQ(History(), std::string(kHistoryHeader) + "\n" + kStartedAt + " wpm=20 groups=2/2 E=10/10\n");
 }
 
+// Asked for PARIS words a minute, the groups key that scale's dit and its
+// 2-dit character gap after each element's 1-dit silence.
+TEST_F(CopySessionTest, OnThePARISScaleTheGroupsKeyItsDitAndLetterGap) {
+  program->sender.SetSpeedScale(SpeedScale::kParis);
+  setup.chars = "E";
+  setup.groups = 1;
+  keys.Answer(" EEEEE");
+  RunSession();
+  const std::vector<ToneEvent>& timeline = speaker.timeline();
+  const double dit_ticks = kParisDitTicksAtOneWpm / 20;
+  int dits = 0;
+  for (std::size_t i = 0; i + 2 < timeline.size(); ++i) {
+    if (timeline[i].hz != 800 || IsSweepTone(timeline[i])) {
+      continue;
+    }
+    ++dits;
+    EXPECT_FLOAT_EQ(timeline[i].ticks, dit_ticks);
+    EXPECT_EQ(timeline[i + 1].hz, 0);
+    EXPECT_FLOAT_EQ(timeline[i + 1].ticks, dit_ticks) << "the silence after the element";
+    EXPECT_EQ(timeline[i + 2].hz, 0);
+    EXPECT_FLOAT_EQ(timeline[i + 2].ticks, 2 * dit_ticks) << "the character gap";
+  }
+  EXPECT_EQ(dits, 5);
+}
+
 TEST_F(CopySessionTest, WrongAndMissingCharactersAreMarkedRed) {
   setup.chars = "E";
   setup.groups = 2;
@@ -271,8 +296,15 @@ TEST_F(CopySessionTest, AKochSessionOfNinetyPerCentAddsTheNextCharacter) {
   setup.groups = 2;
   keys.Answer(" EEEEEEEEEE");
   RunSession();
-  EXPECT_TRUE(Shows("Koch level 1: 90 % or better - the next session adds T.")) << SummaryDump();
+  EXPECT_TRUE(Shows("Koch level 1: fewer than 10 groups - the next session keeps these characters."))
+      << SummaryDump();
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 koch=1 groups=2/2 E=10/10");
+
+  setup.groups = 10;
+  keys.Answer(" " + std::string(50, 'E'));
+  RunSession();
+  EXPECT_TRUE(Shows("Koch level 1: 90 % or better - the next session adds T.")) << SummaryDump();
+  EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 koch=1 groups=10/10 E=50/50");
 
   // The next session with no level asked for starts from the history.
   setup.kochLevel = 0;

@@ -57,6 +57,11 @@ TEST(KochStepTest, GrowsByOneAfterACompletedSessionOfNinetyPerCent) {
   EXPECT_EQ(NextKochLevel(KochSession(5, 90, 100)), 6);
   EXPECT_EQ(NextKochLevel(KochSession(5, 89, 100)), 5);
   EXPECT_EQ(NextKochLevel(KochSession(5, 50, 50, 10)), 5) << "ended early";
+  SessionRecord short_session = KochSession(5, 45, 45, 9);
+  short_session.groupsPlanned = 9;
+  EXPECT_EQ(NextKochLevel(short_session), 5) << "nine groups, all right";
+  short_session.groupsDone = short_session.groupsPlanned = kKochStepGroups;
+  EXPECT_EQ(NextKochLevel(short_session), 6);
   EXPECT_EQ(NextKochLevel(KochSession(kMaxKochLevel, 100, 100)), kMaxKochLevel);
 
   History history;

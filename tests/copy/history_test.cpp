@@ -4,6 +4,8 @@
 #include "copy/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -93,30 +95,6 @@ TEST(HistoryTalliesTest, AllAndTheLatestSessions) {
   EXPECT_EQ(RecentTallies(history, 50).at('E'), (Tally{28, 70}));
 }
 
-// A process killed in the middle of a write: the write stops after half its
-// bytes, and nothing after it runs.
-struct Killed {};
-
-class KillingDisk : public FaultyDisk {
- public:
-  using FaultyDisk::FaultyDisk;
-  std::unique_ptr<OutFile> Create(const std::string& name) override {
-    class HalfFile : public OutFile {
-     public:
-      explicit HalfFile(std::unique_ptr<OutFile> inner) : inner_(std::move(inner)) {}
-      void Write(std::string_view bytes) override {
-        inner_->Write(bytes.substr(0, bytes.size() / 2));
-        throw Killed{};
-      }
-      void Close() override { inner_->Close(); }
-
-     private:
-      std::unique_ptr<OutFile> inner_;
-    };
-    return std::make_unique<HalfFile>(FaultyDisk::Create(name));
-  }
-};
-
 class HistoryFileTest : public ::testing::Test {
  protected:
   std::string Bytes(const std::string& name) const {
@@ -132,7 +110,7 @@ class HistoryFileTest : public ::testing::Test {
   std::optional<std::string> AddSession(Disk& through, const std::string& at) {
     const HistoryRead read = ReadHistory(through, path);
     EXPECT_NE(read.state, HistoryState::kUnreadable) << read.problem;
-    return SaveSession(through, path, read.history, Session(at, 9, 10));
+    return SaveSession(through, path, Session(at, 9, 10));
   }
 
   TempFolder folder{"tonelark-history"};
@@ -153,11 +131,11 @@ TEST_F(HistoryFileTest, ANewHistoryGetsItsHeaderAndEachSessionALine) {
   EXPECT_EQ(read.history.sessions.size(), 2u);
 }
 
-TEST_F(HistoryFileTest, DamagedLinesSurviveTheRewrite) {
+TEST_F(HistoryFileTest, DamagedLinesAndLineEndsSurviveTheSave) {
   Put(kHistoryFileName, "t0 wpm=20 groups=1/1 E=5/5\r\n\x01garbage\xff\r\nt1 wpm=20 groups=1/1 E=4/5");
   EXPECT_FALSE(AddSession(disk, "t2"));
   EXPECT_EQ(Bytes(kHistoryFileName),
-            "t0 wpm=20 groups=1/1 E=5/5\n\x01garbage\xff\nt1 wpm=20 groups=1/1 E=4/5\n" +
+            "t0 wpm=20 groups=1/1 E=5/5\r\n\x01garbage\xff\r\nt1 wpm=20 groups=1/1 E=4/5\n" +
                 FormatSession(Session("t2", 9, 10)) + "\n");
 }
 
@@ -169,10 +147,8 @@ TEST_F(HistoryFileTest, AFailingDiskLeavesTheOldHistoryWhole) {
     DiskOp op;
     int code;
   } kFaults[] = {
-      {"full at the first write", DiskOp::kWrite, kDiskFull},
-      {"refused file", DiskOp::kCreate, kPermissionDenied},
-      {"full at the close", DiskOp::kClose, kDiskFull},
-      {"failed replace", DiskOp::kReplace, kDiskNotReady},
+      {"full disk", DiskOp::kWrite, kDiskFull},
+      {"refused save", DiskOp::kSave, kPermissionDenied},
   };
   for (const auto& fault : kFaults) {
     SCOPED_TRACE(fault.what);
@@ -181,26 +157,58 @@ TEST_F(HistoryFileTest, AFailingDiskLeavesTheOldHistoryWhole) {
     ASSERT_TRUE(failure);
     EXPECT_EQ(*failure, BasicError(fault.code).what());
     EXPECT_EQ(Bytes(kHistoryFileName), before);
-    EXPECT_EQ(Bytes(std::string(kHistoryFileName) + ".new"), "") << "the space given back";
     disk.ClearFaults();
   }
   EXPECT_FALSE(AddSession(disk, "t3")) << "the mended disk takes the next session";
   EXPECT_EQ(ReadHistory(disk, path).history.sessions.size(), 2u);
+  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{kHistoryFileName}) << "nothing else left";
 }
 
-TEST_F(HistoryFileTest, AKillDuringTheWriteLeavesTheOldHistoryWhole) {
-  ASSERT_FALSE(AddSession(disk, "t1"));
-  const std::string before = Bytes(kHistoryFileName);
-  KillingDisk killing{posix};
-  EXPECT_THROW(AddSession(killing, "t2"), Killed);
-  EXPECT_EQ(Bytes(kHistoryFileName), before);
-  EXPECT_FALSE(Bytes(std::string(kHistoryFileName) + ".new").empty()) << "the torn new file is left";
-  // The next run reads the old history and writes over the torn file.
-  EXPECT_FALSE(AddSession(disk, "t3"));
-  const HistoryRead read = ReadHistory(disk, path);
-  EXPECT_EQ(read.history.damagedLines, 0);
-  ASSERT_EQ(read.history.sessions.size(), 2u);
-  EXPECT_EQ(read.history.sessions[1].startedAt, "t3");
+// Two sessions that both read the history when they began: each save adds
+// its line to what the file holds by then, so neither loses the other's.
+TEST_F(HistoryFileTest, TwoSessionsSavingInTurnBothKeepTheirLines) {
+  ASSERT_FALSE(AddSession(disk, "t0"));
+  const HistoryRead first_read = ReadHistory(disk, path);
+  const HistoryRead second_read = ReadHistory(disk, path);
+  PosixDisk other{folder.path()};  // the second trainer's own disk
+  EXPECT_FALSE(SaveSession(other, path, Session("second", 9, 10)));
+  EXPECT_FALSE(SaveSession(disk, path, Session("first", 9, 10)));
+  const History after = ReadHistory(disk, path).history;
+  ASSERT_EQ(after.sessions.size(), 3u);
+  EXPECT_EQ(after.sessions[1].startedAt, "second");
+  EXPECT_EQ(after.sessions[2].startedAt, "first");
+  EXPECT_EQ(first_read.history.sessions.size(), 1u);
+}
+
+// Processes that save at the same moment, again and again: every line of
+// every one of them is in the history at the end.
+TEST_F(HistoryFileTest, SessionsSavingAtOnceInSeveralProcessesLoseNoLine) {
+  constexpr int kProcesses = 6;
+  constexpr int kSavesEach = 25;
+  std::vector<pid_t> children;
+  for (int child = 0; child < kProcesses; ++child) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PosixDisk own{folder.path()};
+      int failures = 0;
+      for (int i = 0; i < kSavesEach; ++i) {
+        const std::string line = "p" + std::to_string(child) + "-" + std::to_string(i) + " wpm=20 groups=1/1";
+        failures += AppendSessionLine(own, path, line) ? 1 : 0;
+      }
+      _exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const History after = ReadHistory(disk, path).history;
+  EXPECT_EQ(after.sessions.size(), std::size_t{kProcesses * kSavesEach});
+  EXPECT_EQ(after.damagedLines, 0);
+  EXPECT_EQ(NamesIn(folder.path()), std::vector<std::string>{kHistoryFileName});
 }
 
 TEST_F(HistoryFileTest, AnUnreadableHistoryIsReportedNotTakenForEmpty) {

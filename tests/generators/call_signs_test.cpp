@@ -323,6 +323,7 @@ TEST_F(CallSignsTest, ImpossibleRandomRangesEndTheModeWithTheKeyingPutBack) {
 }
 
 TEST_F(CallSignsTest, NamesAtTheEnd) {
+  taken_notice_attr = 0x4E;  // yellow on red
   ExpectNamingAtTheEnd(
       "untitled.cal", "MINE.CAL", "TAKEN.CAL", [this] { return RowOf(screen, 4).size() >= 3; },
       [this] { ChooseAndStart("y", "y"); },

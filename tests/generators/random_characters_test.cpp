@@ -122,6 +122,7 @@ TEST_F(RandomCharactersTest, WritingOffCreatesNoFileAndAsksNoName) {
 }
 
 TEST_F(RandomCharactersTest, NamesAtTheEnd) {
+  taken_notice_attr = 0x1F;  // white on blue, set before the rename
   ExpectNamingAtTheEnd(
       "untitled.rc", "MINE.RC", "TAKEN.RC", [this] { return SignsShown() >= 6; },
       [this] { ChooseAndStart(); },

@@ -198,6 +198,7 @@ TEST_F(RandomWordsTest, WritingOffCreatesNoFileAndAsksNoName) {
 }
 
 TEST_F(RandomWordsTest, NamesAtTheEnd) {
+  taken_notice_attr = 0x1F;  // white on blue
   ExpectNamingAtTheEnd(
       "UNTITLED.WRD", "mine.txt", "TAKEN.TXT", [this] { return RowOf(screen, 4).size() >= 2; },
       [this] { ChooseAndStart(); },

@@ -139,13 +139,18 @@ TYPED_TEST(DiskContractTest, RenameNeverOverwritesAndMayChangeOnlyTheCase) {
   EXPECT_EQ(this->Names(), (std::vector<std::string>{"FRESH.TXT", "Taken.Txt"}));
 }
 
-TYPED_TEST(DiskContractTest, ReplacePutsTheNewFileInThePlaceOfTheOld) {
+TYPED_TEST(DiskContractTest, SaveAndUpdateReplaceTheFileMatchedInAnyCase) {
   this->Put("DEFAULT.VAL", "old");
-  this->Put("DEFAULT.NEW", "new");
-  this->disk().Replace("DEFAULT.NEW", "default.val");
+  this->disk().Save("default.val", "new");
   EXPECT_EQ(this->Read("DEFAULT.VAL"), "new");
-  EXPECT_EQ(this->CodeOf([&] { this->disk().OpenRead("DEFAULT.NEW"); }), kFileNotFound);
-  EXPECT_EQ(this->CodeOf([&] { this->disk().Replace("DEFAULT.NEW", "DEFAULT.VAL"); }), kFileNotFound);
+  this->disk().Update("Default.Val", [](const std::optional<std::string>& now) { return *now + "+1"; });
+  EXPECT_EQ(this->Read("DEFAULT.VAL"), "new+1");
+  this->disk().Update("fresh.txt", [](const std::optional<std::string>& now) {
+    return now ? std::string("there") : std::string("missing");
+  });
+  EXPECT_EQ(this->Read("fresh.txt"), "missing");
+  EXPECT_EQ(this->Names(), (std::vector<std::string>{"DEFAULT.VAL", "fresh.txt"}));
+  EXPECT_EQ(this->CodeOf([&] { this->disk().Save("bad|name", "x"); }), kBadFileName);
 }
 
 TYPED_TEST(DiskContractTest, ListSortsWithoutRegardToCaseAndLeavesOutHiddenNames) {

@@ -45,8 +45,11 @@ class RecordingDisk : public Disk {
   void Rename(const std::string& from, const std::string& to) override {
     log.push_back("rename " + from + " " + to);
   }
-  void Replace(const std::string& from, const std::string& to) override {
-    log.push_back("replace " + from + " " + to);
+  void Save(const std::string& name, std::string_view bytes) override {
+    log.push_back("save " + name + " " + std::string(bytes));
+  }
+  void Update(const std::string& name, const Merge& merge) override {
+    log.push_back("update " + name + " " + merge(std::nullopt));
   }
   std::vector<DirEntry> List() override {
     log.push_back("list");
@@ -83,7 +86,8 @@ TEST_F(FaultyDiskTest, EachOpFailsOnceWithoutReachingTheWrappedDisk) {
       {DiskOp::kCreate, [&] { disk_.Create("new.txt"); }, "create new.txt"},
       {DiskOp::kWrite, [&] { out->Write("line"); }, "write open.txt line"},
       {DiskOp::kRename, [&] { disk_.Rename("a", "b"); }, "rename a b"},
-      {DiskOp::kReplace, [&] { disk_.Replace("a", "b"); }, "replace a b"},
+      {DiskOp::kSave, [&] { disk_.Save("a", "b"); }, "save a b"},
+      {DiskOp::kSave, [&] { disk_.Update("a", [](const auto&) { return "c"; }); }, "update a c"},
       {DiskOp::kOpenRead, [&] { disk_.OpenRead("in.txt"); }, "open in.txt"},
       {DiskOp::kList, [&] { disk_.List(); }, "list"},
       {DiskOp::kClose, [&] { out->Close(); }, "close open.txt"},
@@ -101,11 +105,11 @@ TEST_F(FaultyDiskTest, EachOpFailsOnceWithoutReachingTheWrappedDisk) {
 TEST_F(FaultyDiskTest, FaultsOfOneOpQueueUpAndLeaveOtherOpsAlone) {
   disk_.FailNext(DiskOp::kRename, kFileAlreadyExists);
   disk_.FailNext(DiskOp::kRename, kPermissionDenied);
-  disk_.Replace("x", "y");
+  disk_.Save("x", "y");
   EXPECT_EQ(CodeOf([&] { disk_.Rename("a", "b"); }), kFileAlreadyExists);
   EXPECT_EQ(CodeOf([&] { disk_.Rename("a", "b"); }), kPermissionDenied);
   disk_.Rename("a", "b");
-  EXPECT_EQ(inner_.log, (Log{"replace x y", "rename a b"}));
+  EXPECT_EQ(inner_.log, (Log{"save x y", "rename a b"}));
 }
 
 TEST_F(FaultyDiskTest, AnInjectedErrorNamesItsFile) {

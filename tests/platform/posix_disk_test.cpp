@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "harness/temp_folder.h"
+#include "tests/support/real_disk.h"
 
 namespace tonelark {
 namespace {
@@ -260,37 +263,39 @@ TEST_F(PosixDiskTest, RenameErrors) {
   }
 }
 
-TEST_F(PosixDiskTest, ReplacePutsTheNewFileInThePlaceOfTheOld) {
-  Put("default.val", "old");
-  Put("DEFAULT.NEW", "new");
-  disk_.Replace("default.new", "DEFAULT.VAL");
-  EXPECT_EQ(Names(), (NameList{"default.val"}));
-  EXPECT_EQ(Slurp("default.val"), "new");
-
-  EXPECT_EQ(CodeOf([&] { disk_.Replace("default.new", "default.val"); }), kFileNotFound);
-  EXPECT_EQ(Slurp("default.val"), "new");
-
-  Put("first.new", "1");
-  disk_.Replace("first.new", "First.Val");  // nothing to replace
-  EXPECT_EQ(Names(), (NameList{"First.Val", "default.val"}));
-}
-
+// Run as an ordinary user: root passes every permission check. The child
+// reports each step's error number in turn.
 TEST_F(PosixDiskTest, AReadOnlyFolderRefusesChanges) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "permission checks do not apply to root";
-  }
   MakeSubFolder("ro");
   Put("ro/keep.txt", "keep");
-  Put("ro/keep.new", "new");
+  GiveToOrdinaryUser(folder_);
   ASSERT_EQ(chmod(PathOf("ro/keep.txt").c_str(), 0444), 0);
   ASSERT_EQ(chmod(PathOf("ro").c_str(), 0555), 0);
-  EXPECT_EQ(CodeOf([&] { disk_.Create("ro/fresh.txt"); }), kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { disk_.Create("ro/KEEP.TXT"); }), kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { disk_.Rename("ro/keep.txt", "ro/other.txt"); }), kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { disk_.Replace("ro/keep.new", "ro/keep.txt"); }), kPermissionDenied);
+  const std::vector<std::function<void(PosixDisk&)>> steps = {
+      [](PosixDisk& disk) { disk.Create("ro/fresh.txt"); },
+      [](PosixDisk& disk) { disk.Create("ro/KEEP.TXT"); },
+      [](PosixDisk& disk) { disk.Rename("ro/keep.txt", "ro/other.txt"); },
+      [](PosixDisk& disk) { disk.Save("ro/keep.txt", "new"); },
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::optional<int> code = RunAsOrdinaryUser([&] {
+      PosixDisk disk(folder_);
+      return CodeOf([&] { steps[i](disk); });
+    });
+    if (!code) {
+      GTEST_SKIP() << "cannot run a step as an ordinary user";
+    }
+    EXPECT_EQ(*code, kPermissionDenied);
+  }
   EXPECT_EQ(Slurp("ro/keep.txt"), "keep");
   ASSERT_EQ(chmod(PathOf("ro").c_str(), 0000), 0);
-  EXPECT_EQ(CodeOf([&] { disk_.OpenRead("ro/keep.txt"); }), kPermissionDenied);
+  const std::optional<int> read = RunAsOrdinaryUser([&] {
+    PosixDisk disk(folder_);
+    return CodeOf([&] { disk.OpenRead("ro/keep.txt"); });
+  });
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, kPermissionDenied);
 }
 
 TEST(PosixDiskDeviceTest, AFullDeviceIsDiskFull) {

@@ -31,7 +31,7 @@ using key::kEnter;
 // ------------------------------------------------------------ the matrix
 
 enum class Writer { kRandomCharacters, kCallSigns, kRandomWords, kTextFile, kSettings };
-enum class Step { kCreate, kFirstWrite, kLaterWrite, kClose, kRename, kReplace };
+enum class Step { kCreate, kFirstWrite, kLaterWrite, kClose, kRename, kSave };
 
 // The codes the Disk raises for these (see CodeForErrno in posix_disk.cpp):
 // ENOSPC, EACCES/EROFS, and ENOENT on the file's own name, which every step
@@ -65,8 +65,8 @@ const char* StepName(Step step) {
       return "Close";
     case Step::kRename:
       return "Rename";
-    case Step::kReplace:
-      return "Replace";
+    case Step::kSave:
+      return "Save";
   }
   return "?";
 }
@@ -119,7 +119,7 @@ const std::vector<WriterMode>& WriterModes() {
        "drill.rc",
        true,
        {At(Step::kCreate), Keys("s"), At(Step::kFirstWrite), At(Step::kLaterWrite), Stop(),
-        Keys("drill.rc" + kEnter), At(Step::kClose), At(Step::kRename)}},
+        Keys("drill.rc" + kEnter), At(Step::kRename), At(Step::kClose)}},
       {Writer::kCallSigns,
        "CallSigns",
        6,
@@ -127,15 +127,15 @@ const std::vector<WriterMode>& WriterModes() {
        "drill.cal",
        true,
        {At(Step::kCreate), Keys("nns"), At(Step::kFirstWrite), At(Step::kLaterWrite), Stop(),
-        At(Step::kClose), Keys("drill.cal" + kEnter), At(Step::kRename)}},
+        Keys("drill.cal" + kEnter), At(Step::kRename), At(Step::kClose)}},
       {Writer::kRandomWords,
        "RandomWords",
        7,
        "UNTITLED.WRD",
        "drill.wrd",
        true,
-       {Keys("s"), At(Step::kCreate), At(Step::kFirstWrite), At(Step::kLaterWrite), Stop(), At(Step::kClose),
-        Keys("drill.wrd" + kEnter), At(Step::kRename)}},
+       {Keys("s"), At(Step::kCreate), At(Step::kFirstWrite), At(Step::kLaterWrite), Stop(),
+        Keys("drill.wrd" + kEnter), At(Step::kRename), At(Step::kClose)}},
       {Writer::kTextFile,
        "TextFile",
        4,
@@ -144,15 +144,14 @@ const std::vector<WriterMode>& WriterModes() {
        false,
        {At(Step::kCreate), Keys(kTextLines[0] + kEnter), At(Step::kFirstWrite),
         Keys(kTextLines[1] + kEnter + kTextLines[2] + kEnter), At(Step::kLaterWrite), Keys("\x18" + kEnter),
-        At(Step::kClose), Keys("lesson" + kEnter), At(Step::kRename)}},
+        Keys("lesson" + kEnter), At(Step::kRename), At(Step::kClose)}},
       {Writer::kSettings,
        "Settings",
        2,
-       "DEFAULT.NEW",
+       "DEFAULT.VAL",
        "",
        false,
-       {Keys(ItemKeys(2) + "900" + kEnter + ItemKeys(7) + "y"), At(Step::kCreate), At(Step::kFirstWrite),
-        At(Step::kClose), At(Step::kReplace)}},
+       {Keys(ItemKeys(2) + "900" + kEnter + ItemKeys(7) + "y"), At(Step::kSave)}},
   };
   return modes;
 }
@@ -177,10 +176,7 @@ constexpr Covered kCoveredElsewhere[] = {
     {Writer::kTextFile, Step::kCreate, kPermissionDenied},
     {Writer::kTextFile, Step::kLaterWrite, kDiskFull},
     // tests/scenarios/parameters_dialog_test.cpp: FailingSaveKeepsTheOldFile...
-    {Writer::kSettings, Step::kCreate, kPermissionDenied},
-    {Writer::kSettings, Step::kFirstWrite, kDiskFull},
-    {Writer::kSettings, Step::kClose, kDiskFull},
-    {Writer::kSettings, Step::kReplace, kPermissionDenied},
+    {Writer::kSettings, Step::kSave, kPermissionDenied},
 };
 
 bool CoveredElsewhere(Writer writer, Step step, int code) {
@@ -252,8 +248,11 @@ class LoggingDisk : public Disk {
   void Rename(const std::string& from, const std::string& to) override {
     Logged([&] { inner_.Rename(from, to); });
   }
-  void Replace(const std::string& from, const std::string& to) override {
-    Logged([&] { inner_.Replace(from, to); });
+  void Save(const std::string& name, std::string_view bytes) override {
+    Logged([&] { inner_.Save(name, bytes); });
+  }
+  void Update(const std::string& name, const Merge& merge) override {
+    Logged([&] { inner_.Update(name, merge); });
   }
   std::vector<DirEntry> List() override {
     return Logged([&] { return inner_.List(); });
@@ -368,8 +367,8 @@ class FileFaultTest : public ProgramTest, public ::testing::WithParamInterface<C
       case Step::kRename:
         disk->FailNext(DiskOp::kRename, fault.code);
         break;
-      case Step::kReplace:
-        disk->FailNext(DiskOp::kReplace, fault.code);
+      case Step::kSave:
+        disk->FailNext(DiskOp::kSave, fault.code);
         break;
     }
   }
@@ -437,7 +436,9 @@ class FileFaultTest : public ProgramTest, public ::testing::WithParamInterface<C
       EXPECT_FALSE(FileExists(working));
       return;
     }
-    const std::string file = ReadFile(working);
+    // A close that fails comes after the rename: the lines are under the
+    // new name then.
+    const std::string file = ReadFile(step == Step::kClose ? mode().renamed_file : working);
     EXPECT_EQ(log->Creates(working), 1) << "never emptied again";
     EXPECT_EQ(file, log->Written(working)) << "every line that reached the disk is still there";
     const int lines = log->LinesWritten(working);
@@ -476,7 +477,9 @@ class FileFaultTest : public ProgramTest, public ::testing::WithParamInterface<C
         EXPECT_LT(recorded.size() - keyed.size(), 12u) << "keyed " << keyed << "\nrecorded " << recorded;
       }
     }
-    EXPECT_FALSE(FileExists(mode().renamed_file)) << "never renamed";
+    if (step != Step::kClose) {
+      EXPECT_FALSE(FileExists(mode().renamed_file)) << "never renamed";
+    }
   }
 
   std::unique_ptr<LoggingDisk> log;

@@ -71,6 +71,29 @@ TEST_F(FileTableTest, LongLinesAndItemsComeInBoundedPieces) {
   EXPECT_EQ(files().InputItem(2), "8");
 }
 
+// At the bound itself: a line of exactly kLongestLine bytes is one piece
+// and its line end is taken with it; one byte more is a second piece.
+TEST_F(FileTableTest, ALineOneByteLongerThanTheBoundIsTwoPieces) {
+  const struct {
+    std::size_t length;
+    std::vector<std::size_t> pieces;
+  } cases[] = {
+      {kLongestLine, {kLongestLine, 1}},
+      {kLongestLine + 1, {kLongestLine, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    WriteFile("edge.txt", std::string(c.length, 'A') + "\r\nB");
+    files().OpenInput(1, "edge.txt");
+    std::vector<std::size_t> sizes;
+    while (!files().Eof(1)) {
+      sizes.push_back(files().LineInput(1).size());
+    }
+    files().Close(1);
+    EXPECT_EQ(sizes, c.pieces);
+  }
+}
+
 TEST_F(FileTableTest, AByteOrderMarkOnlyAtTheStartIsSkipped) {
   const struct {
     std::string bytes;
@@ -165,16 +188,15 @@ TEST_F(FileTableTest, SettingsSaveWritesShortestFormsAndNeverDamagesTheOldFile) 
   s.writeRandomText = "ON";
   s.writeRandom = 1;
   EXPECT_EQ(SettingsLine(s), "800.6,20,.5,10,400,1200,10,30,\"ON\",1");
-  SaveSettings(files(), *disk, s);
+  SaveSettings(*disk, s);
   EXPECT_EQ(ReadFile("DEFAULT.VAL"), "800.6,20,.5,10,400,1200,10,30,\"ON\",1\r\n");
 
   const std::string before = ReadFile("DEFAULT.VAL");
   s.toneHz = 600;
-  for (DiskOp op : {DiskOp::kCreate, DiskOp::kWrite, DiskOp::kClose, DiskOp::kReplace}) {
+  for (DiskOp op : {DiskOp::kWrite, DiskOp::kSave}) {
     disk->FailNext(op, kDiskFull);
-    EXPECT_THROW(SaveSettings(files(), *disk, s), BasicError);
+    EXPECT_THROW(SaveSettings(*disk, s), BasicError);
     EXPECT_EQ(ReadFile("DEFAULT.VAL"), before);
-    EXPECT_EQ(files().open_count(), 0);
   }
 }
 

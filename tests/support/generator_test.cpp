@@ -154,6 +154,7 @@ void GeneratorTest::Watch() {
 void GeneratorTest::WatchFor(const std::string& text, std::uint64_t looked_at_version) {
   if (screen.version() != looked_at_version && ScreenText(screen).find(text) != std::string::npos) {
     seen.push_back(text);
+    seen_backdrop.emplace(text, screen.At(1, 1).attr);
     return;
   }
   const std::uint64_t version = screen.version();
@@ -214,6 +215,7 @@ void GeneratorTest::ExpectNamingAtTheEnd(const std::string& working, const std::
   for (const Case& c : cases) {
     SCOPED_TRACE("name \"" + c.name + "\" then \"" + c.second_name.value_or("-") + "\"");
     ClearFolderButRecordingSettings();
+    seen_backdrop.clear();
     WriteFile(taken_on_disk, "mine\r\n");
     RestartProgram();
     stop_when = stop;
@@ -229,6 +231,10 @@ void GeneratorTest::ExpectNamingAtTheEnd(const std::string& working, const std::
     EXPECT_EQ(ReadFile(taken_on_disk), "mine\r\n");
     if (!c.message.empty()) {
       EXPECT_TRUE(Seen(c.message));
+    }
+    if (c.message == "FILE ALREADY EXISTS" && taken_notice_attr) {
+      EXPECT_EQ(static_cast<int>(seen_backdrop[c.message]), *taken_notice_attr)
+          << "the name prompt's colours";
     }
     EXPECT_EQ(returns, c.mode_goes_on ? 1 : 0);
     EXPECT_EQ(program->windows.depth(), 0);

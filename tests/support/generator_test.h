@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -109,6 +110,12 @@ class GeneratorTest : public ProgramTest {
   std::optional<Screen> sent;
   std::optional<Screen> prompt_view;
   std::vector<std::string> seen;
+  // The attribute of the screen's first cell when each seen text was first
+  // seen: the colours a notice cleared the screen in.
+  std::map<std::string, std::uint8_t> seen_backdrop;
+  // The colours the taken-name notice must stand on, checked by
+  // ExpectNamingAtTheEnd when set.
+  std::optional<std::uint8_t> taken_notice_attr;
 
  private:
   void Watch();

@@ -17,7 +17,8 @@ class NoDisk : public Disk {
   std::unique_ptr<InFile> OpenRead(const std::string&) override { throw BasicError(kFileNotFound); }
   std::unique_ptr<OutFile> Create(const std::string&) override { throw BasicError(kDiskNotReady); }
   void Rename(const std::string&, const std::string&) override { throw BasicError(kFileNotFound); }
-  void Replace(const std::string&, const std::string&) override { throw BasicError(kFileNotFound); }
+  void Save(const std::string&, std::string_view) override { throw BasicError(kDiskNotReady); }
+  void Update(const std::string&, const Merge&) override { throw BasicError(kDiskNotReady); }
   std::vector<DirEntry> List() override { return {}; }
   std::string CurrentPath() override { return "/"; }
   std::uint64_t FreeBytes() override { return 0; }

@@ -184,6 +184,20 @@ TEST_F(SendTextFileTest, AnyKeyPausesEscWhilePausedOnlyResumesAndEscStops) {
   EXPECT_EQ(disk->open_files(), 0) << "the menu closed the file";
 }
 
+// A name that is no UTF-8 (a Latin-1 e-acute) is listed with the code page
+// 437 glyph of its byte, and typing what the listing shows finds the file
+// (here in capitals).
+TEST_F(SendTextFileTest, ANameThatIsNoUtf8IsFoundByWhatTheListingShows) {
+  WriteFile("caf\xE9.txt", "cq\r\n");
+  bool listed = false;
+  WhenShown("caf\xE9", [&] { listed = true; });
+  keys.Answer(kItem5 + kEnter);  // no name: the listing, and the prompt again
+  keys.TypeAt(clock.Now() + 5, "CAF\xE9.TXT\r ");
+  EXPECT_FALSE(RunMenu());
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(KeyedText(), "CQ ");
+}
+
 TEST_F(SendTextFileTest, KeyDuringTheEndWaitEndsItAndReachesTheMenu) {
   WriteFile("end.txt", "qrt\r\n");
   double typed_at = 0;
