@@ -12,6 +12,7 @@
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
 #include "cli/terminal_session.h"
+#include "common/progress.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
@@ -19,7 +20,6 @@
 #include "drills/drill_figures.h"
 #include "drills/drill_kit.h"
 #include "platform/posix/posix_disk.h"
-#include "practice/progress.h"
 #include "shell/program.h"
 
 namespace tonelark {

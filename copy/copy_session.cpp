@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/call_sign_draw.h"
+#include "common/random_draw.h"
+#include "common/summary_window.h"
+#include "common/word_list.h"
+#include "common/wrapped.h"
 #include "copy/answer_input.h"
 #include "copy/drill.h"
 #include "copy/history.h"
@@ -15,11 +20,6 @@
 #include "copy/summary.h"
 #include "engine/timing.h"
 #include "engine/upper_case.h"
-#include "practice/call_sign_draw.h"
-#include "practice/random_draw.h"
-#include "practice/summary_window.h"
-#include "practice/word_list.h"
-#include "practice/wrapped.h"
 #include "shell/number_text.h"
 
 namespace tonelark {

@@ -8,10 +8,10 @@
 #include <map>
 #include <vector>
 
+#include "common/random_draw.h"
 #include "copy/char_set.h"
 #include "copy/history.h"
 #include "copy/summary.h"
-#include "practice/random_draw.h"
 
 namespace tonelark {
 

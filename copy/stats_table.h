@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "common/progress.h"
 #include "copy/history.h"
 #include "engine/code_table.h"
-#include "practice/progress.h"
 
 namespace tonelark {
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <optional>
 
+#include "common/call_sign_draw.h"
+#include "common/random_draw.h"
 #include "engine/keyer.h"
 #include "engine/timing.h"
 #include "engine/upper_case.h"
-#include "practice/call_sign_draw.h"
-#include "practice/random_draw.h"
 #include "shell/colours.h"
 #include "shell/number_text.h"
 

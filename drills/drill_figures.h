@@ -3,8 +3,8 @@
 
 #include <optional>
 
+#include "common/progress.h"
 #include "drills/drill_kit.h"
-#include "practice/progress.h"
 
 namespace tonelark {
 

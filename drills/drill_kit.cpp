@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "practice/summary_window.h"
-#include "practice/wrapped.h"
+#include "common/summary_window.h"
+#include "common/wrapped.h"
 #include "shell/colours.h"
 
 namespace tonelark {

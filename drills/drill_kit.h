@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/wrapped.h"
 #include "engine/code_table.h"
 #include "engine/keyer.h"
 #include "platform/pc.h"
-#include "practice/wrapped.h"
 #include "shell/console.h"
 #include "shell/random.h"
 #include "shell/window_kit.h"

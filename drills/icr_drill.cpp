@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "common/random_draw.h"
 #include "engine/keyer.h"
 #include "engine/timing.h"
 #include "engine/upper_case.h"
-#include "practice/random_draw.h"
 #include "shell/colours.h"
 #include "shell/number_text.h"
 

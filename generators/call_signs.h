@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "common/call_sign_draw.h"
 #include "engine/code_table.h"
 #include "engine/settings.h"
 #include "generators/generator_kit.h"
-#include "practice/call_sign_draw.h"
 #include "shell/random.h"
 
 namespace tonelark {

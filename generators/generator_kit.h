@@ -1,12 +1,12 @@
 // What the three generators share: the services they run on, the pause
 // between groups and the file number of the recording (their random draw is
-// practice/'s).
+// common/'s).
 #pragma once
 
+#include "common/random_draw.h"
 #include "engine/busy_loop.h"
 #include "engine/code_table.h"
 #include "engine/timing.h"
-#include "practice/random_draw.h"
 #include "shell/console.h"
 #include "shell/desk.h"
 #include "shell/files.h"

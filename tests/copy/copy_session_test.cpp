@@ -13,9 +13,9 @@
 #include <string>
 
 #include "cli/copy_command.h"
+#include "common/word_list.h"
 #include "copy/history.h"
 #include "engine/upper_case.h"
-#include "practice/word_list.h"
 #include "tests/support/listening_learner.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"

@@ -1,6 +1,6 @@
 // The progress figures of a history of known sessions: the chart against a
 // fixture screen, and the CSV rows.
-#include "practice/progress.h"
+#include "common/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ std::vector<SessionFigures> KnownSessions() {
 }
 
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(TONELARK_SOURCE_DIR) + "/tests/practice/fixtures/" + name, std::ios::binary);
+  std::ifstream in(std::string(TONELARK_SOURCE_DIR) + "/tests/common/fixtures/" + name, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
