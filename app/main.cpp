@@ -50,7 +50,7 @@ int Run() {
   std::string sound_notice;
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), *speaker, speaker->clock(), disk};
   Program program(pc);
   program.soundNotice = sound_notice;
   RegisterModes(program);

@@ -5,7 +5,10 @@
 # from /proc/PID/stat (utime + stime, every thread) over each stretch; the
 # sound server's own share is shown beside it, since a client that keeps a
 # stream running makes the server work too. Memory is the peak resident set
-# (VmHWM) at the end.
+# (VmHWM) at the end. Then the band conditions live: send keying a text
+# under --conditions contest (noise, fading, three other stations, a fist),
+# and copy under the same conditions waiting for an answer after its first
+# group, when the stream rests as it does without them.
 #
 #   bench/cpu_memory.sh BUILD_DIR [SECONDS]     (60 s each stretch by default)
 set -uo pipefail
@@ -111,3 +114,19 @@ wait_for "Sending" || fail "cwcp did not start sending"
 measure_cpu "cwcp sending (Alphanum Groups)" "$pid"
 echo "cwcp peak RSS (VmHWM)           $(peak_rss_kb "$pid") kB; resident now:"
 memory_parts "$pid"
+tmux_close
+
+# The band conditions, live.
+mkdir "$work/conditions"
+cp -n "$tonelark_data"/* "$work/conditions"/
+for _ in $(seq 200); do echo "CQ CQ DE K1ABC K1ABC K PARIS TEST 73"; done > "$work/conditions/long.txt"
+tmux_open 80 25 "env -C '$work/conditions' '$binary' send --conditions contest --seed 1 long.txt"
+wait_for "CQ" || fail "send did not start"
+sleep 1
+measure_cpu "send --conditions contest" "$(pane_pid)"
+tmux_close
+tmux_open 80 25 "env -C '$work/conditions' XDG_DATA_HOME='$work/conditions' '$binary' copy --conditions contest --seed 1 --groups 5"
+wait_for "Press a key to begin" || fail "copy did not start"
+keys x
+sleep 8  # the first group, keyed, then the wait for its answer
+measure_cpu "copy --conditions contest waiting" "$(pane_pid)"

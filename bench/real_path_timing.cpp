@@ -390,7 +390,7 @@ int MeasureRecording(int argc, char** argv) {
   const double tone_hz = std::atof(argv[5]);
   const float speed_wpm = std::strtof(argv[6], nullptr);
   const std::string text = ReadText(argv[7]);
-  const bool own = program == "tonelark";
+  const bool own = program.rfind("tonelark", 0) == 0;  // "tonelark", or "tonelark at 5 wpm"
   if ((!own && program != "cw") || samples.empty() || rate_hz <= 0 || tone_hz <= 0 || speed_wpm <= 0 ||
       text.empty()) {
     std::fprintf(stderr,

@@ -4,7 +4,10 @@
 # 800 Hz through the program's real Speaker (sound_path_keyer) and sends
 # the same text with the peer `cw` through its PulseAudio output; each plays
 # into a private sound server's null sink of its own, whose monitor is
-# recorded.
+# recorded. Beside them, each in a server of its own: the same kind of text
+# keyed for as long at 5, 60 and 99 wpm (the drift at every speed), and each
+# kind of wait the modes make (tests/sound/sound_path_waits) through libpulse
+# and through ALSA.
 # real_path_timing then finds every tone and compares every edge with each
 # program's ideal, in samples. The two play at the same time, each into a
 # server of its own, so both meet the same machine. Prints the figures and
@@ -33,7 +36,9 @@ section_name=real_path_timing
 [ -n "$under_load" ] && section_name=real_path_timing_under_load
 results=${REAL_PATH_TIMING_RESULTS:-$bench_dir/RESULTS.md}
 keyer=$build/tests/sound/sound_path_keyer
+waits=$build/tests/sound/sound_path_waits
 timing=$build/bench/real_path_timing
+readonly other_speeds="5 60 99"
 
 unset CW_OPTIONS  # the peer's own defaults, not this machine's
 # One rate for the sink, the recorder and every client, as in the sound test.
@@ -45,7 +50,7 @@ if [ -n "$missing" ]; then
   echo "real_path_timing needs the Debian packages:$missing (make setup installs them)" >&2
   exit 1
 fi
-for program in "$keyer" "$timing"; do
+for program in "$keyer" "$waits" "$timing"; do
   [ -x "$program" ] || { echo "no $program: build $build first" >&2; exit 1; }
 done
 
@@ -79,11 +84,15 @@ record() {
   mkdir -p "$dir"
   trap 'stop_recorder; stop_sound_server' EXIT
   start_sound_server "$dir" "$rate_hz" || return 1
-  start_recorder "$dir/recording.f32" || return 1
+  if [ -n "${fast_recorder:-}" ]; then
+    PULSE_LATENCY_MSEC=1 start_recorder "$dir/recording.f32" || return 1
+  else
+    start_recorder "$dir/recording.f32" || return 1
+  fi
   (sleep 6; pactl list sink-inputs > "$dir/sink-inputs.txt" 2>&1) &
   local probe=$!
   local started=$SECONDS
-  timeout "$limit" "$@" < "$work/text.txt" > "$dir/stdout.txt" 2> "$dir/stderr.txt"
+  timeout "$limit" "$@" < "${text_file:-$work/text.txt}" > "$dir/stdout.txt" 2> "$dir/stderr.txt"
   local status=$?
   sleep 0.3
   stop_recorder
@@ -110,10 +119,11 @@ stream_of() {
     "${method:-not seen}"
 }
 
-# measure NAME: the figures of $work/NAME/recording.f32 into $work/NAME/figures.txt.
+# measure NAME [LABEL WPM TEXT_FILE]: the figures of $work/NAME/recording.f32
+# into $work/NAME/figures.txt.
 measure() {
-  local name=$1
-  "$timing" measure "$name" "$work/$name/recording.f32" "$rate_hz" "$tone_hz" "$speed_wpm" "$work/text.txt" \
+  local name=$1 label=${2:-$1} wpm=${3:-$speed_wpm} text=${4:-$work/text.txt}
+  "$timing" measure "$label" "$work/$name/recording.f32" "$rate_hz" "$tone_hz" "$wpm" "$text" \
     > "$work/$name/figures.txt"
   local status=$?
   cat "$work/$name/figures.txt"
@@ -152,6 +162,20 @@ if command -v cw > /dev/null; then
   record cw "$limit" cw --system=pulseaudio --wpm="$speed_wpm" --tone="$tone_hz" &
   cw_pid=$!
 fi
+other_pids=""
+for wpm in $other_speeds; do
+  "$timing" text "$seconds" "$seed" "$wpm" > "$work/text-$wpm.txt" || exit 1
+  text_file="$work/text-$wpm.txt" record "tonelark-$wpm" "$limit" "$keyer" "$tone_hz" "$wpm" \
+    "$(cat "$work/text-$wpm.txt")" &
+  other_pids+=" $!"
+done
+# The libpulse round with the recorder at 1 ms, as in the sound test: at its
+# default latency the null sink drops the first milliseconds of a stream
+# that starts again after idle (see the results).
+fast_recorder=1 record waits-pulse 120 env -u TONELARK_SOUND "$waits" play &
+waits_pulse_pid=$!
+record waits-alsa 120 env TONELARK_SOUND=alsa "$waits" play &
+waits_alsa_pid=$!
 wait "$tonelark_pid"
 tonelark_status=$?
 cw_status=1
@@ -171,6 +195,26 @@ else
   echo "| tonelark | nominal | | not recorded | | | | | |" > "$work/tonelark/figures.txt"
   status=1
 fi
+set -- $other_pids
+for wpm in $other_speeds; do
+  if wait "$1"; then
+    measure "tonelark-$wpm" "tonelark at $wpm wpm" "$wpm" "$work/text-$wpm.txt" || status=1
+  else
+    echo "| tonelark at $wpm wpm | nominal | | not recorded | | | | | |" > "$work/tonelark-$wpm/figures.txt"
+    status=1
+  fi
+  shift
+done
+for backend in pulse alsa; do
+  pid_name="waits_${backend}_pid"
+  if wait "${!pid_name}"; then
+    "$waits" check "$work/waits-$backend/recording.f32" "$rate_hz" > "$work/waits-$backend/figures.txt" || status=1
+  else
+    echo "not recorded" > "$work/waits-$backend/figures.txt"
+    status=1
+  fi
+  cat "$work/waits-$backend/figures.txt"
+done
 if [ -z "$cw_pid" ]; then
   peer_reason="cw is not installed (make bench-setup installs it)"
 elif [ "$cw_status" -ne 0 ]; then
@@ -190,7 +234,10 @@ section() {
     "--tone=$tone_hz\`, weighting and gap at their defaults). The two play at the same time, each into a" \
     "private PulseAudio server's null sink of its own, recorded from its monitor; $rate_hz samples/s at the" \
     "sink, the recorder and both clients." \
-    "Edges are where the envelope crosses half the tone's level; every edge is compared with the ideal," \
+    "Edges are where the envelope crosses half the tone's level, the envelope being the tone's fundamental by" \
+    "complex demodulation at its pitch (mixed down, three one-period means, the magnitude: FindTones in" \
+    "harness/recording_analysis, which tests/sound/recording_analysis_test.cpp reads back from synthetic" \
+    "keying of known timing to 0.05 samples); every edge is compared with the ideal," \
     "aligned at the first rise. Errors in samples (ms)."
   echo
   if [ -n "$under_load" ]; then
@@ -207,8 +254,28 @@ section() {
   echo
   echo "| program | ideal | dit ms | elements found | tones broken | largest tone error | largest silence error | largest edge error | drift at the end |"
   echo "|---|---|---:|---|---:|---:|---:|---:|---:|"
-  grep -h '^| ' "$work/tonelark/figures.txt" "$work/cw/figures.txt" 2>/dev/null
+  grep -h '^| ' "$work/tonelark/figures.txt" 2>/dev/null
+  for wpm in $other_speeds; do grep -h '^| ' "$work/tonelark-$wpm/figures.txt" 2>/dev/null; done
+  grep -h '^| ' "$work/cw/figures.txt" 2>/dev/null
   echo
+  echo "The same kind of text at 5, 60 and 99 wpm (its own groups for as long, seed $seed) plays beside the" \
+    "main run, each into a server of its own: *drift at the end* is the last edge against the ideal."
+  echo
+  echo "### Each kind of wait"
+  echo
+  echo "In the same run, each into a server of its own: tests/sound/sound_path_waits keys the waits the modes" \
+    "make through the real Speaker, once through libpulse and once through ALSA, and compares the recording" \
+    "with the same script on the simulated PC (the keyed timeline). Each pause is the silence between the" \
+    "half-level crossings around it; every other tone and silence is reported as the largest error of its run." \
+    "Goal: every pause within 1 ms of keyed, every element and gap within a quarter of a sample. The peer's" \
+    "word gap in this run, for comparison: $(sed -n 's/.*silences \([0-9. ]*\) dits.*/\1/p' "$work/cw/figures.txt" 2>/dev/null | head -n 1 | awk '{print $NF}') dits against its 7 (see its measured line below)."
+  echo
+  for backend in pulse alsa; do
+    echo "Through $([ "$backend" = pulse ] && echo libpulse || echo ALSA):"
+    echo
+    grep -v '^heard ' "$work/waits-$backend/figures.txt" | sed 's/^/- /'
+    echo
+  done
   echo "Ideals: *nominal* is the documented timing (Tonelark: what its Keyer is asked to send, a dit of" \
     "20.55 / wpm ticks times the speed bracket's factor, 1 dit between elements, 4 between characters, 7" \
     "between words, each tone heard between its half-level points for exactly its keyed length; cw: its manual's dit of 1.2 s / wpm and gaps of 1, 3 and 7" \

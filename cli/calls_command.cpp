@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/conditions_options.h"
 #include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
@@ -24,6 +25,7 @@ constexpr OptionRange kStepRange{0.5, 10};
 
 struct CallsOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   int calls = 50;
   std::optional<std::string> file;
   std::optional<std::string> hzRange;
@@ -80,11 +82,13 @@ int RunCalls(const CallsOptions& options) {
   }
   const HistoryPlace place = FindHistoryFolder();
   setup.startedAt = UtcNow();
-  return RunOnTerminal("calls", setup.settings, [&](Program& program, const std::string& soundProblem) {
-    const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
-    setup.warnings = DrillWarnings(history);
-    RunCallsDrill(DrillServicesOf(program), setup, history);
-  });
+  const Conditions conditions = ResolveConditions(options.conditions, setup.settings);
+  return RunOnTerminal("calls", setup.settings, conditions, KeyingFor(setup.settings, setup.scale),
+                       [&](Program& program, const std::string& soundProblem) {
+                         const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
+                         setup.warnings = DrillWarnings(history);
+                         RunCallsDrill(DrillServicesOf(program), setup, history);
+                       });
 }
 
 }  // namespace
@@ -162,6 +166,7 @@ Subcommand CallsSubcommand() {
                 ->type_name("WPM")
                 ->check(NumberIn(kStepRange));
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             return [options] { return RunCalls(*options); };
           }};
 }

@@ -8,14 +8,19 @@
 #include <variant>
 #include <vector>
 
+#include "cli/conditions_options.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
+#include "cli/plain_lines.h"
+#include "cli/presentation_options.h"
 #include "cli/sound_choice.h"
+#include "cli/stop_signals.h"
 #include "cli/terminal_session.h"
 #include "common/progress.h"
 #include "copy/char_set.h"
 #include "copy/copy_session.h"
 #include "copy/history.h"
+#include "copy/plain_copy_session.h"
 #include "copy/stats_table.h"
 #include "drills/drill_figures.h"
 #include "drills/drill_kit.h"
@@ -30,6 +35,8 @@ constexpr int kMaxGroups = 1000;
 
 struct CopyOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
+  PresentationOptions presentation;
   std::optional<std::string> chars;
   std::optional<int> koch;
   int groups = 20;
@@ -37,6 +44,60 @@ struct CopyOptions {
   bool words = false;
   bool calls = false;
 };
+
+// The sound notice as the opening page says it, when it is a fault and not
+// silence asked for; else empty.
+std::string SoundProblem(std::string notice) {
+  if (notice.empty() || SoundOffByChoice()) {
+    return "";
+  }
+  if (notice.back() == '.') {
+    notice.pop_back();
+  }
+  return notice;
+}
+
+// Ends the process by a stop signal the way the shell expects, after the
+// sound and the terminal are given back; else the status.
+int Finish(int status, int stop_signal) {
+  if (stop_signal != 0) {
+    DieBy(stop_signal);
+    return 128 + stop_signal;
+  }
+  return status;
+}
+
+// The session in plain lines on the standard streams: no full screen.
+int RunPlainCopy(CopySetup& setup, const Settings& settings, const Conditions& conditions,
+                 const Keying& keying) {
+  StopSignals stop_signals;
+  StoppableClock clock;
+  std::string sound_notice;
+  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
+      clock, sound_notice,
+      [](const std::string& news) { std::fprintf(stderr, "tonelark copy: %s\n", news.c_str()); },
+      SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
+  setup.soundProblem = SoundProblem(sound_notice);
+  PosixDisk disk(".");
+  StdioLines lines;
+  Random random;
+  const CodeTables tables;
+  int stop_signal = 0;
+  try {
+    RunPlainCopySession(
+        PlainCopyKit{lines, fist ? *fist : *speaker, speaker->clock(), disk, random, tables, settings},
+        setup);
+  } catch (const ProgramStop& e) {
+    stop_signal = e.signal_number();
+    speaker->Hush();
+  } catch (const BasicError& e) {
+    speaker->Hush();
+    throw CommandFailure(e.what());
+  }
+  speaker.reset();  // lets the last tone finish
+  return Finish(kExitOk, stop_signal);
+}
 
 int RunCopy(const CopyOptions& options) {
   if (const std::string problem = SoundSettingProblem(); !problem.empty()) {
@@ -57,20 +118,27 @@ int RunCopy(const CopyOptions& options) {
     setup.chars = std::get<CharSet>(set);
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   const HistoryPlace place = FindHistoryFolder();
   setup.historyFolder = place.folder;
   setup.historyProblem = place.problem;
   setup.historyUnwritable = place.unwritable;
   setup.startedAt = UtcNow();
+  setup.echoDelaySeconds = options.presentation.echoDelaySeconds;
+  if (ResolvePresentation(options.presentation) == Presentation::kPlain) {
+    return RunPlainCopy(setup, settings, conditions, KeyingFor(settings, options.keying.scale));
+  }
 
-  return RunOnTerminal("copy", settings, [&](Program& program, const std::string& soundProblem) {
-    program.sender.SetSpeedScale(options.keying.scale);
-    setup.soundProblem = soundProblem;
-    RunCopySession(CopyKitOf(program), setup);
-  });
+  return RunOnTerminal("copy", settings, conditions, KeyingFor(settings, options.keying.scale),
+                       [&](Program& program, const std::string& soundProblem) {
+                         program.sender.SetSpeedScale(options.keying.scale);
+                         setup.soundProblem = soundProblem;
+                         RunCopySession(CopyKitOf(program), setup);
+                       });
 }
 
 struct StatsOptions {
+  PresentationOptions presentation;
   bool csv = false;
   bool json = false;
 };
@@ -119,6 +187,8 @@ int RunStats(const StatsOptions& options) {
     std::fputs(ProgressCsv(figures).c_str(), stdout);
   } else if (options.json) {
     std::fputs(ProgressJson(figures).c_str(), stdout);
+  } else if (ResolvePresentation(options.presentation) == Presentation::kPlain) {
+    std::fputs(StatsSentences(read.history, CodeTables{}).c_str(), stdout);
   } else {
     std::fputs(StatsTable(read.history, CodeTables{}).c_str(), stdout);
     if (!figures.empty()) {
@@ -178,6 +248,8 @@ Subcommand CopySubcommand() {
             ->excludes(size)
             ->excludes(words);
         AddKeyingOptions(command, options->keying);
+        AddConditionsOptions(command, options->conditions);
+        AddPresentationOptions(command, options->presentation);
         return [options] { return RunCopy(*options); };
       }};
 }
@@ -192,6 +264,7 @@ Subcommand StatsSubcommand() {
                 .add_flag("--json", options->json,
                           "every session and character as JSON, for other tools (not with --csv)")
                 ->excludes(csv);
+            AddPlainOption(command, options->presentation);
             return [options] { return RunStats(*options); };
           }};
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <variant>
 
+#include "cli/conditions_options.h"
 #include "cli/drill_commands.h"
 #include "cli/history_place.h"
 #include "cli/keying_options.h"
@@ -24,6 +25,7 @@ constexpr int kMaxCount = 500;
 
 struct IcrOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::optional<std::string> chars;
   std::optional<int> koch;
   int count = 50;
@@ -58,11 +60,13 @@ int RunIcr(const IcrOptions& options) {
   setup.settings = ResolveSettings(options.keying);
   setup.scale = options.keying.scale;
   setup.startedAt = UtcNow();
-  return RunOnTerminal("icr", setup.settings, [&](Program& program, const std::string& soundProblem) {
-    const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
-    setup.warnings = DrillWarnings(history);
-    RunIcrDrill(DrillServicesOf(program), setup, history);
-  });
+  const Conditions conditions = ResolveConditions(options.conditions, setup.settings);
+  return RunOnTerminal("icr", setup.settings, conditions, KeyingFor(setup.settings, setup.scale),
+                       [&](Program& program, const std::string& soundProblem) {
+                         const DrillHistory history = OpenDrillHistory(program.pc.disk, place, soundProblem);
+                         setup.warnings = DrillWarnings(history);
+                         RunIcrDrill(DrillServicesOf(program), setup, history);
+                       });
 }
 
 }  // namespace
@@ -85,6 +89,7 @@ Subcommand IcrSubcommand() {
                 ->type_name("N")
                 ->check(WholeNumberIn({1, kMaxCount}));
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             return [options] { return RunIcr(*options); };
           }};
 }

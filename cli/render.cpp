@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/sound_file_writer.h"
 #include "cli/stop_signals.h"
@@ -53,6 +54,7 @@ constexpr int kProgressWidth = 40;
 
 struct RenderOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::string input = "-";
   std::string output;
   int rate = kDefaultRenderRate;
@@ -112,8 +114,9 @@ class Progress {
 };
 
 // Keys the input a line at a time as it is read.
-void RenderText(TextInput& input, Keying keying, int rate, double amplitude, SoundFileWriter& output) {
-  ToneStream stream(rate, amplitude);
+void RenderText(TextInput& input, Keying keying, const Conditions& conditions, double amplitude, int rate,
+                SoundFileWriter& output) {
+  ToneStream stream(rate, SoundOptions{amplitude, conditions.band});
   // Sound from `origin`, where the schedule begins, up to `limit`, known
   // once all is keyed.
   std::int64_t origin = std::numeric_limits<std::int64_t>::max();
@@ -134,7 +137,8 @@ void RenderText(TextInput& input, Keying keying, int rate, double amplitude, Sou
   leads.start_lead_seconds = 0;
   ToneScheduler speaker(clock, stream, &stream.queue(), leads);
 
-  TextKeyer keyer(speaker, keying, [](std::string_view) {});
+  const std::unique_ptr<Speaker> fist = MakeFist(speaker, conditions, keying);
+  TextKeyer keyer(fist ? *fist : speaker, keying, [](std::string_view) {});
   Progress progress(input.size());
   // The file starts where the lead-in silence does, wherever the schedule
   // put that.
@@ -182,12 +186,13 @@ int Render(const RenderOptions& options) {
                      Extension(options.output) + " files at " + std::to_string(options.rate) + " Hz");
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   TextInput input(options.input);
   StopSignals stop_signals;
   try {
     SoundFileWriter output(options.output, info);
-    RenderText(input, KeyingFor(settings, options.keying.scale), options.rate, AmplitudeFor(options.volume),
-               output);
+    RenderText(input, KeyingFor(settings, options.keying.scale), conditions, AmplitudeFor(options.volume),
+               options.rate, output);
     output.Commit();
   } catch (const ProgramStop& e) {
     DieBy(e.signal_number());  // the partial file is gone by now
@@ -215,6 +220,7 @@ Subcommand RenderSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<RenderOptions>();
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             AddVolumeOption(command, options->volume);
             command.add_option("--rate", options->rate, "samples per second, 8000 to 192000")
                 ->type_name("HZ")

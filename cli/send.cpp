@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "cli/conditions_options.h"
 #include "cli/keying_options.h"
 #include "cli/sound_choice.h"
 #include "cli/standard_output.h"
@@ -19,6 +20,7 @@ namespace {
 
 struct SendOptions {
   KeyingOptions keying;
+  ConditionsOptions conditions;
   std::string input = "-";
   std::optional<double> volume;
 };
@@ -42,6 +44,7 @@ int Send(const SendOptions& options) {
     throw UsageError(problem);
   }
   const Settings settings = ResolveSettings(options.keying);
+  const Conditions conditions = ResolveConditions(options.conditions, settings);
   TextInput input(options.input);
   StopSignals stop_signals;
   StoppableClock clock;
@@ -49,7 +52,7 @@ int Send(const SendOptions& options) {
   std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(
       clock, notice,
       [](const std::string& news) { std::fprintf(stderr, "tonelark send: %s\n", news.c_str()); },
-      AmplitudeFor(options.volume));
+      SoundOptions{AmplitudeFor(options.volume), conditions.band});
   if (!notice.empty()) {
     if (notice.back() == '.') {
       notice.pop_back();
@@ -62,7 +65,9 @@ int Send(const SendOptions& options) {
     std::fprintf(stderr, "tonelark send: %s; the text is echoed at its pace.\n", notice.c_str());
   }
   bool mid_line = false;  // so a stop ends a line the echo has begun
-  TextKeyer keyer(*speaker, KeyingFor(settings, options.keying.scale), [&mid_line](std::string_view text) {
+  const Keying keying = KeyingFor(settings, options.keying.scale);
+  std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
+  TextKeyer keyer(fist ? *fist : *speaker, keying, [&mid_line](std::string_view text) {
     EchoNow(text);
     mid_line = text.empty() ? mid_line : text.back() != '\n';
   });
@@ -83,6 +88,7 @@ int Send(const SendOptions& options) {
   if (stop_signal != 0 || !echo_failure.empty()) {
     speaker->Hush();  // at once, not at the end of the character
   }
+  fist.reset();
   speaker.reset();  // closes the device once the sound has ended or been cut
   if (!echo_failure.empty()) {
     throw CommandFailure(echo_failure);
@@ -107,6 +113,7 @@ Subcommand SendSubcommand() {
           [](CLI::App& command) -> SubcommandRun {
             auto options = std::make_shared<SendOptions>();
             AddKeyingOptions(command, options->keying);
+            AddConditionsOptions(command, options->conditions);
             AddVolumeOption(command, options->volume);
             command.add_option("FILE", options->input, "the text to key; - or none for standard input")
                 ->type_name("");

@@ -14,13 +14,13 @@ bool SoundOffByChoice() {
 }
 
 std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news,
-                                              double amplitude) {
+                                              const SoundOptions& options) {
   if (SoundOffByChoice()) {
     notice = "Sound is off (TONELARK_SOUND=off).";
     return MakeSilentSpeaker(clock);
   }
   std::string why_not;
-  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not, std::move(news), amplitude)) {
+  if (std::unique_ptr<Speaker> speaker = OpenSoundSpeaker(clock, &why_not, std::move(news), options)) {
     return speaker;
   }
   notice = "Sound is off: " + why_not;

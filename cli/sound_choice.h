@@ -13,10 +13,11 @@ namespace tonelark {
 
 // Never nullptr. `notice` gets one sentence saying why the sound is off, or
 // stays empty; `news` (when given) hears of the sound server going away and
-// coming back while the speaker lives. `clock` must outlive the speaker. The
-// tone is a square of `amplitude` of full scale.
+// coming back while the speaker lives. `clock` must outlive the speaker. A
+// sound device plays as `options` say (the tone's level, the band); silence
+// keeps only the timing.
 std::unique_ptr<Speaker> OpenSpeakerOrSilence(Clock& clock, std::string& notice, SoundNews news = {},
-                                              double amplitude = ToneSynth::kAmplitude);
+                                              const SoundOptions& options = {});
 
 // TONELARK_SOUND=off: silence asked for, as against no sound device found.
 bool SoundOffByChoice();

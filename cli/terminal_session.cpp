@@ -11,7 +11,8 @@
 
 namespace tonelark {
 
-int RunOnTerminal(const std::string& name, const Settings& settings,
+int RunOnTerminal(const std::string& name, const Settings& settings, const Conditions& conditions,
+                  const Keying& keying,
                   const std::function<void(Program&, const std::string& soundProblem)>& session) {
   Screen screen;
   std::string why_not;
@@ -20,7 +21,9 @@ int RunOnTerminal(const std::string& name, const Settings& settings,
     throw CommandFailure(why_not);
   }
   std::string sound_notice;
-  std::unique_ptr<Speaker> speaker = OpenSpeakerOrSilence(terminal->clock(), sound_notice);
+  std::unique_ptr<Speaker> speaker =
+      OpenSpeakerOrSilence(terminal->clock(), sound_notice, {}, SoundOptions{.band = conditions.band});
+  const std::unique_ptr<Speaker> fist = MakeFist(*speaker, conditions, keying);
   std::string sound_problem;
   if (!sound_notice.empty() && !SoundOffByChoice()) {
     sound_problem = sound_notice;
@@ -29,7 +32,7 @@ int RunOnTerminal(const std::string& name, const Settings& settings,
     }
   }
   PosixDisk disk(".");
-  Pc pc{screen, terminal->keys(), *speaker, terminal->clock(), disk};
+  Pc pc{screen, terminal->keys(), fist ? *fist : *speaker, speaker->clock(), disk};
   int status = kExitOk;
   int stop_signal = 0;
   std::string message;

@@ -8,19 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "common/call_sign_draw.h"
-#include "common/random_draw.h"
 #include "common/summary_window.h"
-#include "common/word_list.h"
 #include "common/wrapped.h"
 #include "copy/answer_input.h"
 #include "copy/drill.h"
 #include "copy/history.h"
 #include "copy/marking.h"
+#include "copy/session_plan.h"
 #include "copy/summary.h"
 #include "engine/timing.h"
-#include "engine/upper_case.h"
 #include "shell/number_text.h"
+#include "shell/plain_mode.h"
 
 namespace tonelark {
 
@@ -42,23 +40,6 @@ constexpr double kGapLeadSeconds = 0.01;
 // for those materials.
 constexpr int kWordCellWidth = 10;
 constexpr int kCallCellWidth = 7;
-
-// What the session's items are called, one and many.
-struct MaterialNames {
-  const char* one;
-  const char* many;
-};
-MaterialNames NamesOf(CopyMaterial material) {
-  switch (material) {
-    case CopyMaterial::kWords:
-      return {"word", "words"};
-    case CopyMaterial::kCalls:
-      return {"call", "calls"};
-    case CopyMaterial::kGroups:
-      break;
-  }
-  return {"group", "groups"};
-}
 
 // The sheet: rows 4 to 25 under the title bar, each line of groups taking
 // the sent row, the answer row and a blank.
@@ -103,11 +84,9 @@ class CopySession {
  private:
   enum class Outcome { kGoOn, kQuit };
 
-  void ReadHistoryAndChooseSet();
   void ShowIntro();
   // One group, from the draw to its marks; kQuit when Esc ended the session.
   Outcome PlayGroup(int number);
-  std::string DrawGroup();
   // Keys the group, feeding the keys typed meanwhile to the answer (or
   // keeping them for what follows). Stops at once on Esc.
   Outcome KeyGroup(const std::string& group, AnswerInput& answer, bool& repeat);
@@ -126,12 +105,9 @@ class CopySession {
   const CopyKit& p_;
   const CopySetup& setup_;
   int cell_width_;  // the sheet's columns for one group, word or call
-  Tally whole_;     // groups, words or calls copied without a fault
-  HistoryRead history_;
-  CharSet chars_;
-  int koch_level_ = 0;
-  std::vector<double> weights_;
+  SessionPlan plan_;
   SessionTally tally_;
+  double sound_end_ = 0;             // when the group last keyed stopped sounding
   std::deque<std::string> carried_;  // keys typed after an answer was complete
   int line_ = 0;
   int row_ = kFirstLineRow;
@@ -141,7 +117,7 @@ class CopySession {
 
 void CopySession::Run() {
   Console& console = p_.console;
-  ReadHistoryAndChooseSet();
+  plan_ = PlanSession(p_.disk, p_.tables, setup_);
   console.Color(kSheet);
   console.Cls();
   p_.sender.SweepUp();
@@ -175,26 +151,11 @@ void CopySession::Run() {
   title.Remove();
 }
 
-void CopySession::ReadHistoryAndChooseSet() {
-  if (!setup_.historyFolder.empty()) {
-    history_ = ReadHistory(p_.disk, setup_.historyFolder + "/" + kHistoryFileName);
-  }
-  if (setup_.material != CopyMaterial::kGroups) {
-    chars_ = KochSet(p_.tables, kMaxKochLevel);  // the order the summary lists them in
-  } else if (!setup_.chars.empty()) {
-    chars_ = setup_.chars;
-  } else {
-    koch_level_ = setup_.kochLevel > 0 ? setup_.kochLevel : KochLevelFromHistory(history_.history);
-    chars_ = KochSet(p_.tables, koch_level_);
-  }
-  weights_ = DrawWeights(chars_, RecentTallies(history_.history, kWeightSessions));
-}
-
 void CopySession::ShowIntro() {
   Console& console = p_.console;
   std::string from = "Copy practice: " + std::to_string(setup_.groups) +
                      (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
-                     " from " + chars_;
+                     " from " + plan_.chars;
   if (setup_.material == CopyMaterial::kWords) {
     from = "Copy practice: " + std::to_string(setup_.groups) + (setup_.groups == 1 ? " word" : " words") +
            " from the word list";
@@ -202,8 +163,8 @@ void CopySession::ShowIntro() {
     from = "Copy practice: " + std::to_string(setup_.groups) +
            (setup_.groups == 1 ? " call sign" : " call signs") + ", made up from the prefixes";
   }
-  if (koch_level_ > 0) {
-    from += " (Koch level " + std::to_string(koch_level_) + ")";
+  if (plan_.kochLevel > 0) {
+    from += " (Koch level " + std::to_string(plan_.kochLevel) + ")";
   }
   // Two lines at most: 40 characters and the words around them.
   int row = kSheetTop + 1;
@@ -218,23 +179,7 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol);
   console.Print("Press a key to begin.");
 
-  std::vector<std::string> warnings;
-  if (!setup_.soundProblem.empty()) {
-    warnings.push_back(setup_.soundProblem + "; this session is not added to the history.");
-  }
-  if (setup_.historyFolder.empty()) {
-    warnings.push_back("No history is kept: " + setup_.historyProblem);
-  } else if (history_.state == HistoryState::kUnreadable) {
-    warnings.push_back("The history cannot be read (" + history_.problem +
-                       "); it is left as it is and this session is not added to it.");
-  } else if (!setup_.historyUnwritable.empty()) {
-    warnings.push_back("The history cannot be written (" + setup_.historyUnwritable +
-                       "); this session will not be saved.");
-  }
-  if (history_.state != HistoryState::kUnreadable && history_.history.damagedLines > 0) {
-    warnings.push_back("The history has " + std::to_string(history_.history.damagedLines) +
-                       " damaged line(s); they are kept as they stand.");
-  }
+  const std::vector<std::string> warnings = SessionWarnings(setup_, plan_);
   console.Color(kNotice);
   row = kSheetTop + 9;
   for (const std::string& warning : warnings) {
@@ -247,23 +192,9 @@ void CopySession::ShowIntro() {
   console.Locate(kSheetTop + 6, kFirstCol + 21);
 }
 
-std::string CopySession::DrawGroup() {
-  if (setup_.material == CopyMaterial::kWords) {
-    return UpperCase(Word(DrawBelow(p_.random, WordCount()) + 1));
-  }
-  if (setup_.material == CopyMaterial::kCalls) {
-    return DrawCallSign(p_.random, p_.tables).text;
-  }
-  std::string group;
-  for (int i = 0; i < setup_.groupSize; ++i) {
-    group += chars_[DrawIndex(weights_, p_.random.Next())];
-  }
-  return group;
-}
-
 CopySession::Outcome CopySession::PlayGroup(int number) {
   Console& console = p_.console;
-  const std::string group = DrawGroup();
+  const std::string group = DrawGroup(plan_, p_.tables, p_.random, setup_.groupSize);
   PlaceGroup(number);
   ShowPending(group);
   AnswerInput answer(group.size());
@@ -300,12 +231,9 @@ CopySession::Outcome CopySession::PlayGroup(int number) {
   }
   p_.screen.ShowCursor(false);
   const std::vector<Mark> marks = MarkAnswer(group, answer.text());
+  HoldAfterSound(p_.clock, sound_end_, setup_.echoDelaySeconds);
   ShowMarks(marks);
   tally_.Add(marks);
-  whole_ += Tally{
-      std::all_of(marks.begin(), marks.end(), [](const Mark& m) { return m.kind == MarkKind::kRight; }) ? 1
-                                                                                                        : 0,
-      1};
   if (number == setup_.groups) {
     return Outcome::kGoOn;
   }
@@ -318,6 +246,7 @@ CopySession::Outcome CopySession::KeyGroup(const std::string& group, AnswerInput
   for (char sign : group) {
     const std::optional<int> entry = p_.tables.FindCode(std::string_view(&sign, 1));
     p_.sender.SendCode(*entry, "", keying);  // no echo: the learner copies by ear
+    sound_end_ = p_.clock.Now();
     // The keyer returns as the character gap begins: keys typed during the
     // gap show at once, those typed while the elements sound right after.
     // The wait ends a little early so the next character is queued before
@@ -458,40 +387,7 @@ void CopySession::ShowMarks(const std::vector<Mark>& marks) {
 }
 
 void CopySession::SaveToHistory() {
-  if (tally_.groups() == 0) {
-    saved_note_ =
-        std::string("No ") + NamesOf(setup_.material).one + " was answered: the history is left as it was.";
-    return;
-  }
-  if (!setup_.soundProblem.empty()) {
-    saved_note_ = "Not saved: nothing sounded, so the answers say nothing of what was heard.";
-    return;
-  }
-  if (setup_.historyFolder.empty()) {
-    saved_note_ = "Not saved: " + setup_.historyProblem;
-    return;
-  }
-  const std::string path = setup_.historyFolder + "/" + kHistoryFileName;
-  if (history_.state == HistoryState::kUnreadable) {
-    saved_note_ = "Not saved: the history could not be read (" + history_.problem + ").";
-    return;
-  }
-  SessionRecord record;
-  record.startedAt = setup_.startedAt;
-  record.wpm = p_.sender.settings().speedWpm;
-  record.kochLevel = koch_level_;
-  record.groupsDone = tally_.groups();
-  record.groupsPlanned = setup_.groups;
-  record.perChar = tally_.perChar();
-  if (setup_.material != CopyMaterial::kGroups) {
-    record.material = NamesOf(setup_.material).many;
-    record.whole = whole_;
-  }
-  if (const std::optional<std::string> failure = SaveSession(p_.disk, path, record)) {
-    saved_note_ = "Not saved (" + *failure + "): " + path;
-  } else {
-    saved_note_ = "Saved in " + path;
-  }
+  saved_note_ = SaveSessionToHistory(p_.disk, setup_, plan_, tally_, p_.sender.settings().speedWpm);
 }
 
 std::vector<std::string> CopySession::SummaryLines() const {
@@ -505,14 +401,15 @@ std::vector<std::string> CopySession::SummaryLines() const {
   if (setup_.material == CopyMaterial::kGroups) {
     lines.emplace_back();
   } else {
-    lines.push_back(std::string("Whole ") + names.many + " right: " + std::to_string(whole_.right) + " of " +
-                    std::to_string(whole_.sent) + " (" + std::to_string(Percent(whole_)) + " %)");
+    const Tally whole = tally_.whole();
+    lines.push_back(std::string("Whole ") + names.many + " right: " + std::to_string(whole.right) + " of " +
+                    std::to_string(whole.sent) + " (" + std::to_string(Percent(whole)) + " %)");
   }
   // Four columns of "E   12/12   100 %" two blanks apart, in the order of
   // the set: kSummaryTextWidth in all.
   std::string row;
   int in_row = 0;
-  for (char sign : chars_) {
+  for (char sign : plan_.chars) {
     const auto found = tally_.perChar().find(sign);
     if (found == tally_.perChar().end()) {
       continue;
@@ -551,27 +448,8 @@ std::vector<std::string> CopySession::SummaryLines() const {
   }
   lines.push_back("Copy speed:" + NumberText(CopySpeedWpm(p_.sender.settings().speedWpm, total)) +
                   " wpm (keyed at" + NumberText(p_.sender.settings().speedWpm) + " wpm)");
-  if (koch_level_ > 0 && tally_.groups() > 0) {
-    SessionRecord session;
-    session.kochLevel = koch_level_;
-    session.groupsDone = tally_.groups();
-    session.groupsPlanned = setup_.groups;
-    session.perChar = tally_.perChar();
-    const int next = NextKochLevel(session);
-    std::string text = "Koch level " + std::to_string(koch_level_) + ": ";
-    if (next > koch_level_) {
-      text += "90 % or better - the next session adds " + std::string(p_.tables.learnOrder(next)) + ".";
-    } else if (!session.completed()) {
-      text += "ended early - the next session keeps these characters.";
-    } else if (koch_level_ == kMaxKochLevel) {
-      text += "every character is in the set.";
-    } else if (session.groupsDone < kKochStepGroups) {
-      text += "fewer than " + std::to_string(kKochStepGroups) +
-              " groups - the next session keeps these characters.";
-    } else {
-      text += "below 90 % - the next session keeps these characters.";
-    }
-    lines.push_back(text);
+  if (const std::string verdict = KochVerdict(p_.tables, setup_, plan_, tally_); !verdict.empty()) {
+    lines.push_back(verdict);
   }
   for (const std::string& line : Wrapped(saved_note_, kSummaryTextWidth)) {
     lines.push_back(line);

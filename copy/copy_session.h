@@ -57,6 +57,8 @@ struct CopySetup {
   // sound works or silence was asked for.
   std::string soundProblem;
   std::string startedAt;  // the session's start time as the history records it
+  // How long after a group's sound its marks are held back (--echo-delay).
+  double echoDelaySeconds = 0;
 };
 
 // Runs one session, keyed at the sender's settings. Words and calls are

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "shell/plain_mode.h"
+
 namespace tonelark {
 
 namespace {
@@ -51,31 +53,43 @@ std::vector<char> Signs(const std::map<char, Tally>& all, const CodeTables& tabl
   return signs;
 }
 
+constexpr char kNoSession[] = "No copy practice yet: the history holds no session.\n";
+
+std::string SessionCount(const History& history) {
+  return std::to_string(history.sessions.size()) + (history.sessions.size() == 1 ? " session" : " sessions") +
+         " of copy practice";
+}
+
+Tally Sum(const std::map<char, Tally>& tallies) {
+  Tally total;
+  for (const auto& [sign, tally] : tallies) {
+    total += tally;
+  }
+  return total;
+}
+
+Tally Found(const std::map<char, Tally>& tallies, char sign) {
+  const auto found = tallies.find(sign);
+  return found == tallies.end() ? Tally{} : found->second;
+}
+
 }  // namespace
 
 std::string StatsTable(const History& history, const CodeTables& tables) {
   if (history.sessions.empty()) {
-    return "No copy practice yet: the history holds no session.\n";
+    return kNoSession;
   }
   const std::map<char, Tally> all = AllTallies(history);
   const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
-  std::string out = std::to_string(history.sessions.size()) +
-                    (history.sessions.size() == 1 ? " session" : " sessions") + " of copy practice\n\n";
-  Tally total;
-  for (const auto& [sign, tally] : all) {
-    total += tally;
-  }
-  Tally last_total;
-  for (const auto& [sign, tally] : recent) {
-    last_total += tally;
-  }
+  std::string out = SessionCount(history) + "\n\n";
+  const Tally total = Sum(all);
+  const Tally last_total = Sum(recent);
   const int all_digits = CountDigits(total);
   const int last_digits = CountDigits(last_total);
   const std::string all_heading = "all sessions";
   out += "char  " + all_heading + std::string(2 * all_digits + 6 - all_heading.size(), ' ') + "last five\n";
   for (char sign : Signs(all, tables)) {
-    const auto found = recent.find(sign);
-    const Tally last = found == recent.end() ? Tally{} : found->second;
+    const Tally last = Found(recent, sign);
     std::string line = std::string("  ") + sign + "   " + Figures(all.at(sign), all_digits) + "  " +
                        Figures(last, last_digits) + "  " + Bar(last);
     while (!line.empty() && line.back() == ' ') {
@@ -99,6 +113,25 @@ SessionFigures CopyFigures(const SessionRecord& record) {
     figures.chars.push_back({sign, tally.right, tally.sent, std::nullopt});
   }
   return figures;
+}
+
+std::string StatsSentences(const History& history, const CodeTables& tables) {
+  if (history.sessions.empty()) {
+    return kNoSession;
+  }
+  const std::map<char, Tally> all = AllTallies(history);
+  const std::map<char, Tally> recent = RecentTallies(history, kStatsRecentSessions);
+  const auto line = [](std::string_view what, const Tally& ever, const Tally& last) {
+    return ScoreSentence(what, ever.right, ever.sent) + "; last five: " + ScoreWords(last.right, last.sent) +
+           ".\n";
+  };
+  std::string out = SessionCount(history) + ".\n";
+  out += "Each character over all sessions, then over the last five:\n";
+  for (char sign : Signs(all, tables)) {
+    out += line(std::string(1, sign), all.at(sign), Found(recent, sign));
+  }
+  out += line("All characters", Sum(all), Sum(recent));
+  return out;
 }
 
 }  // namespace tonelark

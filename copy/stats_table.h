@@ -24,4 +24,9 @@ std::string StatsTable(const History& history, const CodeTables& tables);
 // A copy session's figures for the progress chart and the exports.
 SessionFigures CopyFigures(const SessionRecord& record);
 
+// The same figures in plain sentences, one a line, for a screen reader or a
+// braille display: "E: 18 of 20 right, 90 percent; last five: 9 of 10
+// right, 90 percent". Same order; every line ended by "\n".
+std::string StatsSentences(const History& history, const CodeTables& tables);
+
 }  // namespace tonelark

@@ -35,8 +35,10 @@ void Keyer::SendText(std::string_view text, const Keying& keying) {
 
 void Keyer::KeyElements(int entry, const Keying& keying) {
   for (char digit : tables_.codePatterns(entry)) {
-    const float elements = static_cast<float>(digit - '0');
-    speaker_.Tone(keying.toneHz, keying.ditTicks * elements);
+    // In double, where a dit times 1 or 3 is exact: a dah is three dits to
+    // the last bit, so long keying never drifts from the dit's rhythm.
+    const double elements = digit - '0';
+    speaker_.Tone(keying.toneHz, static_cast<double>(keying.ditTicks) * elements);
     speaker_.Tone(0, keying.ditTicks);
   }
 }

@@ -36,12 +36,14 @@ Keying KeyingFor(const Settings& settings, SpeedScale scale) {
   return keying;
 }
 
-float CharacterGapTicks(const Keying& keying) {
-  return keying.ditTicks * keying.spacingFactor * keying.charGapDits * keying.charGapFactor;
+double CharacterGapTicks(const Keying& keying) {
+  return static_cast<double>(keying.ditTicks) * keying.spacingFactor * keying.charGapDits *
+         keying.charGapFactor;
 }
 
-float BlankGapTicks(const Keying& keying) {
-  return keying.ditTicks * keying.spacingFactor * keying.blankGapDits * keying.charGapFactor;
+double BlankGapTicks(const Keying& keying) {
+  return static_cast<double>(keying.ditTicks) * keying.spacingFactor * keying.blankGapDits *
+         keying.charGapFactor;
 }
 
 }  // namespace tonelark

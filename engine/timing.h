@@ -45,12 +45,13 @@ struct Keying {
 Keying KeyingFor(const Settings& settings, SpeedScale scale = SpeedScale::kTrainer);
 
 // The silence the keyer adds after a character's last element, in ticks:
-// charGapDits dits times spacingFactor and charGapFactor.
-float CharacterGapTicks(const Keying& keying);
+// charGapDits dits times spacingFactor and charGapFactor, in double, where
+// it is exact for the usual factors (a gap factor of 1), so gaps do not drift.
+double CharacterGapTicks(const Keying& keying);
 
 // The silence a blank (or a character the table lacks) keys, in ticks:
 // blankGapDits dits times spacingFactor and charGapFactor.
-float BlankGapTicks(const Keying& keying);
+double BlankGapTicks(const Keying& keying);
 
 // The factor of the speed bracket of `speedWpm`: 28 and above 1; below 8
 // 0.7; below 13 0.82; below 17 0.85; below 24 0.91; below 28 0.96.

@@ -55,26 +55,47 @@ inline const std::string kF1 = std::string("\0;", 2);
 inline const std::string kF2 = std::string("\0<", 2);
 }  // namespace key
 
-// Time. Every wait of the program goes through SleepUntil, which is what lets
+// Time. Every wait of the program goes through its Clock, which is what lets
 // a simulated PC run a long session in moments.
+//
+// One timeline for the program and the sound: while tones the program has
+// handed over are still to be heard, its time is where it stands on the
+// sound's timeline (the start of the tone it asked for last, or the end of
+// its last pause), not the wall clock's, which then lags behind; with
+// nothing in flight the two agree. So a pause that follows keyed tones
+// starts where the tone before it starts (as a tone request returns), and
+// the tone after it starts where the pause ends, as the listener hears
+// them, whatever the sound device holds in its buffers. The wall clock only
+// paces how far ahead of the listener the program may run. The PC's clock
+// is the one its speaker gives (Speaker::clock).
 class Clock {
  public:
   virtual ~Clock() = default;
 
-  // Seconds since the PC started; never goes back.
+  // The program's time in seconds since the PC started; never goes back.
   virtual double Now() const = 0;
 
   // Seconds since local midnight, for seeding the random numbers.
   virtual double SecondsSinceMidnight() const = 0;
 
-  // Blocks until Now() >= deadline; returns at once for a deadline that has
-  // passed. While asleep the PC keeps its devices going (the screen is shown,
-  // typed keys are gathered). May throw ProgramStop.
+  // A pause of the program's own: blocks until Now() >= deadline; returns
+  // at once for a deadline that has passed. A pause that begins while sound
+  // is in flight is held on the sound's timeline, so the next tone starts
+  // exactly at its deadline. While asleep the PC keeps its devices going
+  // (the screen is shown, typed keys are gathered). May throw ProgramStop.
   virtual void SleepUntil(double deadline) = 0;
 
   // As SleepUntil, but may also return as soon as a key has been typed, so
-  // that a wait which a key ends need not wake up often to look.
+  // that a wait which a key ends need not wake up often to look. A key that
+  // ends it ends the pause at the earliest instant the sound can still
+  // change, which is where a tone asked for next then starts.
   virtual void SleepUntilKeyOr(double deadline) { SleepUntil(deadline); }
+
+  // A wait for the learner alone, with no pause of the program's own in it
+  // (a menu, the keyboard keyer between keys): as SleepUntilKeyOr, but the
+  // sound in flight plays out and stops, so the tone a key asks for then
+  // sounds at once.
+  virtual void AwaitKeyUntil(double deadline) { SleepUntilKeyOr(deadline); }
 };
 
 // One square tone at a time.
@@ -88,7 +109,8 @@ class Speaker {
   // even. 0 Hz is a silence of `ticks`; 37 to 32767 Hz sounds. ticks == 0
   // stops any sound at once and does not wait. Otherwise waits until the
   // previous tone has ended, starts this one and returns at once, so the
-  // program is at most one tone ahead of the sound. Raises error 5 before
+  // program is at most one tone ahead of the sound: on return the clock's
+  // Now() is this tone's start. Raises error 5 before
   // anything plays for 1-36 Hz, negative or above 32767 Hz, negative ticks or
   // 65536 ticks and more.
   void Tone(double hz, double ticks);
@@ -98,6 +120,11 @@ class Speaker {
   // device has not yet played goes too. Tone(hz, 0) keeps that part, since
   // the program has already seen it begin. Does not wait.
   virtual void Hush() { Play(0, 0); }
+
+  // The clock the program keeps its time by while it keys through this
+  // speaker (see Clock): the one the speaker was made with, on the sound's
+  // timeline. Lives as long as the speaker.
+  virtual Clock& clock() = 0;
 
  protected:
   // The checked request: hz is 0 or 37..32767, 0 <= ticks < 65536.
@@ -177,7 +204,8 @@ class Disk {
   virtual std::uint64_t FreeBytes() = 0;
 };
 
-// The whole PC, handed to the program as one object.
+// The whole PC, handed to the program as one object. `clock` is
+// `speaker.clock()`, so the program and the sound keep one timeline.
 struct Pc {
   Screen& screen;
   Keys& keys;

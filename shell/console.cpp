@@ -105,6 +105,8 @@ void Console::PutGlyph(std::uint8_t glyph) {
     NewLine();
   }
   pc_.screen.Set(row_, col_, Cell{glyph, attr()});
+  last_glyph_row_ = row_;
+  last_glyph_col_ = col_;
   ++col_;
   SyncCursor();
 }
@@ -118,6 +120,17 @@ void Console::Print(std::string_view text) {
 void Console::PrintLine(std::string_view text) {
   Print(text);
   NewLine();
+}
+
+void Console::Focus(int row, int col) {
+  pc_.screen.SetCursor(std::clamp(row, 1, Screen::kRows), std::clamp(col, 1, Screen::kCols));
+}
+
+void Console::PrintEcho(std::string_view text) {
+  Print(text);
+  if (!text.empty()) {
+    Focus(last_glyph_row_, last_glyph_col_);
+  }
 }
 
 std::string Console::Inkey() { return pc_.keys.Poll(); }
@@ -135,11 +148,8 @@ std::string Console::WaitKey(const std::function<void()>& on_poll) {
     if (!key.empty()) {
       return key;
     }
-    if (on_poll) {
-      pc_.clock.SleepUntil(pc_.clock.Now() + kKeyPollSeconds);
-    } else {
-      pc_.clock.SleepUntilKeyOr(pc_.clock.Now() + kKeyNapSeconds);
-    }
+    // A wait for the learner: the sound plays out, and a key sounds at once.
+    pc_.clock.AwaitKeyUntil(pc_.clock.Now() + (on_poll ? kKeyPollSeconds : kKeyNapSeconds));
   }
 }
 

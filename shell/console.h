@@ -47,6 +47,14 @@ class Console {
   // bottom. PrintLine ends the line after the text.
   void Print(std::string_view text);
   void PrintLine(std::string_view text = {});
+  // Puts the terminal's cursor, where a screen reader or a braille display
+  // looks, on (row, col) without moving the print position; the next print,
+  // Locate or clearing takes it back. Clamped to the screen.
+  void Focus(int row, int col);
+  // Print for the echo of what is being keyed: the terminal's cursor stands
+  // on the newest character echoed (a screen reader's and a braille
+  // display's place), while later printing goes on after it as usual.
+  void PrintEcho(std::string_view text);
 
   // A key without waiting: "" when none, as Keys::Poll.
   std::string Inkey();
@@ -92,6 +100,8 @@ class Console {
   int region_bottom_ = 25;
   int row_ = 1;
   int col_ = 1;
+  int last_glyph_row_ = 1;
+  int last_glyph_col_ = 1;
 };
 
 }  // namespace tonelark

@@ -67,6 +67,26 @@ void DrawItemRows(Screen& screen, const ListBox& box, int visible, int count,
   }
 }
 
+struct CursorSpot {
+  int row, col;
+};
+
+// On the first letter of the bar's item; on the bar's first cell when the
+// item is blank or there is none.
+void PlaceCursorOnBar(Screen& screen, const ListBox& box, int count, const std::vector<std::string>& items,
+                      PopListState state) {
+  int col = box.left_col + 2;
+  if (state.current >= 1 && state.current <= count) {
+    const std::string& item = items[static_cast<std::size_t>(state.current - 1)];
+    const std::size_t letter = item.find_first_not_of(' ');
+    if (letter != std::string::npos) {
+      col += static_cast<int>(letter);
+    }
+  }
+  const int row = box.first_item_row() + state.current - state.top;
+  screen.SetCursor(std::clamp(row, 1, Screen::kRows), std::clamp(col, 1, Screen::kCols));
+}
+
 // The bar: the items' colours the other way round, on a dark background.
 Colours BarColours(Colours items) {
   return Colours{items.bg, static_cast<Colour>(static_cast<int>(items.fg) & 7)};
@@ -148,19 +168,27 @@ int PopList(Console& console, Screen& screen, Speaker& speaker, std::string_view
     CastShadow(screen, box.top_row, box.left_col, height, width, kShadowColsLeft);
   }
 
+  // The terminal's cursor stands on the bar's first letter, where a screen
+  // reader or a braille display looks, and goes back when the list ends.
+  const CursorSpot before{screen.cursor_row(), screen.cursor_col()};
+  const auto take_back = [&screen, before](int result) {
+    screen.SetCursor(before.row, before.col);
+    return result;
+  };
   PopListState state;
   while (true) {
     DrawItemRows(screen, box, visible, count, items, state);
+    PlaceCursorOnBar(screen, box, count, items, state);
     const PopListStep step = StepPopList(state, count, visible, console.WaitKey());
     if (step.chirp) {
       Chirp(speaker);
     }
     state = step.state;
     if (step.action == PopListAction::kTake) {
-      return state.current;
+      return take_back(state.current);
     }
     if (step.action == PopListAction::kCancel) {
-      return 0;
+      return take_back(0);
     }
   }
 }

@@ -8,6 +8,6 @@ Program::Program(Pc& pc_in, double passes_per_second)
       windows(pc_in),
       files(pc_in.disk),
       busy(pc_in.clock, passes_per_second),
-      keyer(pc_in.speaker, tables, [this](std::string_view text) { console.Print(text); }) {}
+      keyer(pc_in.speaker, tables, [this](std::string_view text) { console.PrintEcho(text); }) {}
 
 }  // namespace tonelark

@@ -45,7 +45,9 @@ void StartUp(Program& p) {
     OnRunError(p.desk, e);
   }
 
-  console.Locate(13, 5);
+  constexpr int kTaglineRow = 13;
+  constexpr int kTaglineCol = 5;
+  console.Locate(kTaglineRow, kTaglineCol);
   console.Color(kTaglineColours);
   console.PrintLine(kTagline);
   console.Locate(16, 53);
@@ -57,6 +59,9 @@ void StartUp(Program& p) {
     console.Locate(25, 1);
     console.Color(kNoticeColours);
     console.Print(p.soundNotice.substr(0, Screen::kCols - 1));
+    console.Focus(25, 1);  // the news the learner must not miss
+  } else {
+    console.Focus(kTaglineRow, kTaglineCol);
   }
 
   console.Color(kYellowOnRed);

@@ -160,8 +160,13 @@ void WindowKit::RemoveWindow() {
     throw FatalError("No window to remove.");
   }
   const Window& top = windows_.back();
+  Screen& screen = pc_.screen;
   for (const SavedCell& saved : top.under) {
-    pc_.screen.Set(saved.row, saved.col, saved.cell);
+    screen.Set(saved.row, saved.col, saved.cell);
+  }
+  // Moved since by printing or by a window above: it stays where it is.
+  if (top.took_cursor && screen.cursor_row() == top.cursor_row && screen.cursor_col() == top.cursor_col) {
+    screen.SetCursor(top.cursor_before_row, top.cursor_before_col);
   }
   windows_.pop_back();
 }
@@ -175,13 +180,29 @@ const WindowKit::Window& WindowKit::Top(const char* fault) const {
 
 void WindowKit::WindowPrint(int rowOffset, std::string_view text) {
   const Window& top = Top("No window open.");
-  const int col = CentredStartCol(top.col, top.width, static_cast<int>(text.size()));
-  PutText(pc_.screen, top.row + rowOffset, col, text, top.attr);
+  PutWindowText(top.row + rowOffset, CentredStartCol(top.col, top.width, static_cast<int>(text.size())),
+                text);
 }
 
 void WindowKit::WindowPrintAt(int rowOffset, int colOffset, std::string_view text) {
   const Window& top = Top("No window open.");
-  PutText(pc_.screen, top.row + rowOffset, top.col + colOffset, text, top.attr);
+  PutWindowText(top.row + rowOffset, top.col + colOffset, text);
+}
+
+void WindowKit::PutWindowText(int row, int col, std::string_view text) {
+  Window& top = windows_.back();
+  Screen& screen = pc_.screen;
+  PutText(screen, row, col, text, top.attr);
+  const std::size_t letter = text.find_first_not_of(' ');
+  if (top.took_cursor || letter == std::string_view::npos) {
+    return;
+  }
+  top.took_cursor = true;
+  top.cursor_before_row = screen.cursor_row();
+  top.cursor_before_col = screen.cursor_col();
+  top.cursor_row = std::clamp(row, 1, Screen::kRows);
+  top.cursor_col = std::clamp(col + static_cast<int>(letter), 1, Screen::kCols);
+  screen.SetCursor(top.cursor_row, top.cursor_col);
 }
 
 void WindowKit::UnwindTo(int depth) {

@@ -69,7 +69,10 @@ int CentredStartCol(int col, int width, int length);
 void PutText(Screen& screen, int row, int col, std::string_view text, std::uint8_t attr);
 
 // The stack of open windows. One per program; it borrows the Pc, which must
-// outlive it. Never moves the cursor.
+// outlive it. Never moves the console's print position; the terminal's
+// cursor goes to the first letter of the first text written in a window,
+// where a screen reader or a braille display looks, and back to where it
+// stood when that window is removed.
 class WindowKit {
  public:
   static constexpr int kMaxWindows = 30;
@@ -92,7 +95,8 @@ class WindowKit {
 
   // Writes CP437 text in the top window's attribute on the window's row +
   // rowOffset: centred on the window (see CentredStartCol), or from its
-  // column + colOffset. Clipped at the screen edges. Throws
+  // column + colOffset. Clipped at the screen edges. The first text written
+  // in a window takes the cursor (see above). Throws
   // FatalError("No window open.") with none open.
   void WindowPrint(int rowOffset, std::string_view text);
   void WindowPrintAt(int rowOffset, int colOffset, std::string_view text);
@@ -119,9 +123,17 @@ class WindowKit {
     std::uint8_t attr;
     std::uint64_t id;
     std::vector<SavedCell> under;
+    // Where the cursor stood before the window's first text took it, and
+    // where that text put it.
+    bool took_cursor = false;
+    int cursor_before_row = 0;
+    int cursor_before_col = 0;
+    int cursor_row = 0;
+    int cursor_col = 0;
   };
 
   const Window& Top(const char* fault) const;
+  void PutWindowText(int row, int col, std::string_view text);
   // The id of the window at stack level `level` (1 = bottom), 0 when there is
   // none that deep.
   std::uint64_t IdAt(int level) const;

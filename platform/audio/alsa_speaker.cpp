@@ -1,7 +1,8 @@
 // ALSA's default device behind the Speaker, for a machine with no sound
 // server: a writer thread that sleeps while nothing is to be played, writes
 // a tone the moment it is asked for and drains the device when the schedule
-// is over, so waiting costs nothing.
+// is over, so waiting costs nothing. The writer thread is the one consumer
+// of the tone queue; the program thread only pushes and tells it.
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
@@ -44,6 +45,7 @@ struct AlsaLibrary {
   decltype(&snd_pcm_prepare) pcm_prepare = nullptr;
   decltype(&snd_pcm_drain) pcm_drain = nullptr;
   decltype(&snd_pcm_writei) pcm_writei = nullptr;
+  decltype(&snd_pcm_delay) pcm_delay = nullptr;
   decltype(&snd_pcm_recover) pcm_recover = nullptr;
 };
 
@@ -73,6 +75,7 @@ const AlsaLibrary* LoadAlsa() {
         Find(library, "snd_pcm_prepare", &alsa.pcm_prepare) &&
         Find(library, "snd_pcm_drain", &alsa.pcm_drain) &&
         Find(library, "snd_pcm_writei", &alsa.pcm_writei) &&
+        Find(library, "snd_pcm_delay", &alsa.pcm_delay) &&
         Find(library, "snd_pcm_recover", &alsa.pcm_recover);
     return found ? &alsa : nullptr;
   }();
@@ -86,16 +89,20 @@ void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 class AlsaSpeaker final : public Speaker {
  public:
   AlsaSpeaker(Clock& clock, const AlsaLibrary& alsa, snd_pcm_t* pcm, int rate_hz, int channels,
-              std::int64_t buffer_samples, double amplitude)
+              std::int64_t buffer_samples, const SoundOptions& options)
       : alsa_(alsa),
         pcm_(pcm),
         channels_(channels),
         holdback_(HoldbackSamples(rate_hz)),
         buffer_samples_(buffer_samples),
-        tones_(rate_hz, amplitude),
+        tones_(rate_hz, options),
         scheduler_(clock, tones_, &tones_.queue(), OnDemandLeads(rate_hz)) {
     tones_.SetAwaiting(true);
-    writer_ = std::thread([this] { Write(); });
+    scheduler_.OnHandover([this] { TellWriter(); });
+    writer_ = std::thread([this] {
+      tones_.ConsumeOnOneThread();
+      Write();
+    });
   }
 
   ~AlsaSpeaker() override {
@@ -113,31 +120,36 @@ class AlsaSpeaker final : public Speaker {
     alsa_.pcm_close(pcm_);
   }
 
- protected:
-  void Play(int hz, double ticks) override {
-    scheduler_.Play(hz, ticks);
-    TellWriter();
-  }
+  Clock& clock() override { return scheduler_.clock(); }
 
- public:
   // The device's buffer is short (kBufferMicroseconds), so the scheduler's
   // cut alone stops the sound at once: nothing queued is worth taking back.
-  void Hush() override {
-    scheduler_.Hush();
-    TellWriter();
-  }
+  void Hush() override { scheduler_.Hush(); }
+
+ protected:
+  void Play(int hz, double ticks) override { scheduler_.Play(hz, ticks); }
 
  private:
   void TellWriter() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       pending_ = true;
+      handovers_ = idle_ ? 0 : handovers_ + 1;
     }
     news_.notify_one();
   }
 
+  // Written and not yet played, as the device says; 0 when it is not running.
+  double QueuedSeconds(bool running) const {
+    snd_pcm_sframes_t frames = 0;
+    if (!running || alsa_.pcm_delay(pcm_, &frames) < 0 || frames < 0) {
+      return 0;
+    }
+    return static_cast<double>(frames) / tones_.rate_hz();
+  }
+
   // The writer thread: idle until told, then writes what is settled, the
-  // rest once no news has come for a while, and drains when all is out.
+  // rest at the release point (DecideFill), and drains when all is out.
   void Write() {
     std::unique_lock<std::mutex> lock(mutex_);
     bool running = false;
@@ -150,8 +162,14 @@ class AlsaSpeaker final : public Speaker {
         pending_ = false;
         release = false;
       }
+      idle_ = false;
+      const int handovers = handovers_;
       lock.unlock();
-      const std::size_t count = tones_.Wanted(kPieceSamples, holdback_, release || stop_);
+      const double queued_seconds = QueuedSeconds(running);
+      const FillDecision fill = DecideFill({handovers, queued_seconds, !running});
+      const std::size_t room =
+          std::min(kPieceSamples, static_cast<std::size_t>(fill.room_seconds * tones_.rate_hz()));
+      const std::size_t count = tones_.Wanted(room, holdback_, release || stop_);
       if (count > 0) {
         if (!running) {
           alsa_.pcm_prepare(pcm_);
@@ -171,9 +189,18 @@ class AlsaSpeaker final : public Speaker {
         continue;
       }
       if (tones_.Unsettled() && !release && !stop_) {
+        const bool settled_left = tones_.Wanted(kPieceSamples, holdback_, false) > 0;
+        if (fill.release && !settled_left) {
+          release = true;
+          lock.lock();
+          continue;
+        }
+        // Room, or the release point, comes as the device plays on.
+        const double wait_seconds =
+            settled_left ? kRequestSeconds / 4 : std::max(queued_seconds - kReleaseQueuedSeconds, 0.0005);
         lock.lock();
-        release = !news_.wait_for(lock, std::chrono::duration<double>(kReleaseSeconds),
-                                  [this] { return stop_ || pending_; });
+        news_.wait_for(lock, std::chrono::duration<double>(wait_seconds),
+                       [this] { return stop_ || pending_; });
         continue;
       }
       release = false;
@@ -193,6 +220,7 @@ class AlsaSpeaker final : public Speaker {
       }
       if (!pending_) {
         tones_.SetAwaiting(true);
+        idle_ = true;
       }
     }
   }
@@ -236,6 +264,9 @@ class AlsaSpeaker final : public Speaker {
   std::condition_variable news_;
   bool pending_ = false;
   bool stop_ = false;
+  // Handovers since the writer was last idle; both under mutex_.
+  int handovers_ = 0;
+  bool idle_ = true;
   std::thread writer_;
 };
 
@@ -313,7 +344,8 @@ void OpenAndConfigure(const AlsaLibrary& alsa, AlsaOpening& opening) {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
-                                         std::chrono::steady_clock::time_point give_up, double amplitude) {
+                                         std::chrono::steady_clock::time_point give_up,
+                                         const SoundOptions& options) {
   const AlsaLibrary* alsa = LoadAlsa();
   if (alsa == nullptr) {
     if (why_not != nullptr) {
@@ -341,7 +373,7 @@ std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
     return nullptr;
   }
   return std::make_unique<AlsaSpeaker>(clock, *alsa, opening->pcm, opening->rate_hz, opening->channels,
-                                       opening->buffer_samples, amplitude);
+                                       opening->buffer_samples, options);
 }
 
 }  // namespace tonelark

@@ -1,5 +1,6 @@
 #include "platform/audio/on_demand.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tonelark {
@@ -14,6 +15,18 @@ constexpr double kMarginSeconds = 0.00025;
 
 std::int64_t HoldbackSamples(int rate_hz) {
   return ToneSynth::LeadSamples(rate_hz) + std::llround(kMarginSeconds * rate_hz);
+}
+
+FillDecision DecideFill(const FillState& state) {
+  const double depth =
+      state.handovers_in_a_row >= kBackToBackForDeep ? kDeepBufferSeconds : kShallowBufferSeconds;
+  FillDecision decision;
+  decision.room_seconds = std::max(0.0, depth - state.queued_seconds);
+  if (state.waiting) {
+    decision.room_seconds = std::max(decision.room_seconds, kShallowBufferSeconds);
+  }
+  decision.release = state.queued_seconds <= kReleaseQueuedSeconds;
+  return decision;
 }
 
 ToneLeads OnDemandLeads(int rate_hz) {

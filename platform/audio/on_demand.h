@@ -18,13 +18,6 @@ std::int64_t HoldbackSamples(int rate_hz);
 // starts at the holdback, so it is written the moment it is asked for.
 ToneLeads OnDemandLeads(int rate_hz);
 
-// ALSA's writer: unsettled samples (the schedule's last holdback, the last
-// tone's fall) are written this long after it has run out of settled ones,
-// unless a message comes first. A program that sends on hands its next tone
-// over well before that (its lead is far longer than the holdback), and it
-// is shorter than the device's buffer, so the device never runs dry first.
-constexpr double kReleaseSeconds = 0.004;
-
 // How far ahead of the sound the writer fills the device: not far while keys
 // come one by one (a cut then falls soon, and the screen keeps up with the
 // sound), far once tones come back to back (a text, a generator), where a
@@ -39,5 +32,29 @@ constexpr int kBackToBackForDeep = 12;
 // The piece in which the device asks for samples: one wake-up of the writer
 // per piece while sound runs.
 constexpr double kRequestSeconds = 0.020;
+// The unsettled rest (the schedule's last holdback, the last tone's fall)
+// is released once no more than this is queued and nothing settled is left
+// to write: more than a request, so the device asks once more before it runs
+// dry, and half the scheduler's lead, so a program that sends on has handed
+// its next tone over long before.
+constexpr double kReleaseQueuedSeconds = 1.5 * kRequestSeconds;
+
+// What a writer on demand knows when it fills the device.
+struct FillState {
+  int handovers_in_a_row = 0;  // messages handed over since the writer last went idle
+  double queued_seconds = 0;   // written to the device and not yet played
+  bool waiting = true;         // the writer is idle: nothing of the schedule is being played
+};
+
+struct FillDecision {
+  double room_seconds = 0;  // how much more to write now, at most
+  bool release = false;     // once nothing settled is left, write the unsettled rest
+  bool operator==(const FillDecision&) const = default;
+};
+
+// The buffering policy both writers on demand follow: shallow while keys
+// come one by one, deep once tones come back to back, at least the shallow
+// depth for a tone after idle, and the release point.
+FillDecision DecideFill(const FillState& state);
 
 }  // namespace tonelark

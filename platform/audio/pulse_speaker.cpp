@@ -1,10 +1,15 @@
 // The sound server behind the Speaker: one libpulse playback stream, written
 // on demand. While the program waits nothing is queued and the stream is
 // corked, so waiting wakes nobody; a tone is written the moment it is asked
-// for; tones back to back get a deep buffer. The stream never waits for a
-// prebuffer, so after an underrun the server plays on by its own clock and
-// the samples that came late are dropped: what follows stays on its keyed
-// time.
+// for; tones back to back get a deep buffer (DecideFill). The stream never
+// waits for a prebuffer, so after an underrun the server plays on by its own
+// clock and the samples that came late are dropped: what follows stays on
+// its keyed time.
+//
+// The tone queue's consumer side runs under the mainloop's lock, on the
+// program thread as it hands a message over (so the message is written at
+// once) and on the mainloop's thread as the server asks for more: never two
+// at a time.
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -14,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 #include <thread>
+#include <utility>
 
 #include "platform/audio/on_demand.h"
 #include "platform/audio/quiet_stderr.h"
@@ -29,11 +35,6 @@ namespace {
 constexpr auto kCloseTimeout = std::chrono::milliseconds(400);
 constexpr std::size_t kFrameBytes = sizeof(float);
 constexpr std::size_t kAnyRoom = std::numeric_limits<std::int32_t>::max();
-// The last samples are released once no more than this is queued: more
-// than a request, so the server asks once more before it runs dry, and half
-// the scheduler's lead, so a program that sends on has handed its next tone
-// over long before.
-constexpr double kReleaseQueuedSeconds = 1.5 * kRequestSeconds;
 // A hush leaves this much beyond the server's read position as it was,
 // which the server may already have mixed; the fall begins after it.
 constexpr double kTakeBackMarginSeconds = 0.003;
@@ -44,7 +45,7 @@ std::uint32_t BytesFor(double seconds, int rate_hz) {
 
 class PulseSpeaker final : public ServerSpeaker {
  public:
-  PulseSpeaker(Clock& clock, double amplitude) : clock_(clock), amplitude_(amplitude) {}
+  PulseSpeaker(Clock& clock, SoundOptions options) : clock_(clock), options_(std::move(options)) {}
 
   ~PulseSpeaker() override {
     if (scheduler_ != nullptr) {
@@ -59,8 +60,8 @@ class PulseSpeaker final : public ServerSpeaker {
     }
     pa_threaded_mainloop_lock(loop_);
     if (StreamReady()) {
-      release_ = true;
-      Pump();
+      closing_ = true;
+      Handover();
       // Played out once the stream has run dry and corked itself.
       const auto give_up = std::chrono::steady_clock::now() + kCloseTimeout;
       while (!corked_ && StreamReady() && std::chrono::steady_clock::now() < give_up) {
@@ -107,28 +108,16 @@ class PulseSpeaker final : public ServerSpeaker {
     return reason;
   }
 
+  Clock& clock() override { return scheduler_->clock(); }
+
   bool ServerLost() const override { return lost_.load(std::memory_order_relaxed); }
 
- protected:
-  void Play(int hz, double ticks) override {
-    scheduler_->Play(hz, ticks);
-    pa_threaded_mainloop_lock(loop_);
-    Handover();
-    pa_threaded_mainloop_unlock(loop_);
-  }
+  // Cuts the schedule; the mainloop then asks the server how far it has
+  // played, to take back what it holds beyond (OnHushTiming).
+  void Hush() override { scheduler_->Hush(); }
 
- public:
-  // Cuts the schedule, then asks the server how far it has played, to take
-  // back what it holds beyond (OnHushTiming).
-  void Hush() override {
-    scheduler_->Hush();
-    pa_threaded_mainloop_lock(loop_);
-    Handover();
-    if (tones_->TakeHush() && StreamReady() && !corked_) {
-      Unref(pa_stream_update_timing_info(stream_, &PulseSpeaker::OnHushTiming, this));
-    }
-    pa_threaded_mainloop_unlock(loop_);
-  }
+ protected:
+  void Play(int hz, double ticks) override { scheduler_->Play(hz, ticks); }
 
  private:
   std::string OpenLocked(std::chrono::steady_clock::time_point give_up) {
@@ -153,7 +142,7 @@ class PulseSpeaker final : public ServerSpeaker {
     }
     rate_hz_ = rate_hz;
     holdback_ = HoldbackSamples(rate_hz);
-    tones_ = std::make_unique<ToneStream>(rate_hz, amplitude_);
+    tones_ = std::make_unique<ToneStream>(rate_hz, options_);
     tones_->SetAwaiting(true);
 
     const pa_sample_spec format{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(rate_hz), 1};
@@ -175,6 +164,11 @@ class PulseSpeaker final : public ServerSpeaker {
       return "the sound server does not play";
     }
     scheduler_ = std::make_unique<ToneScheduler>(clock_, *tones_, &tones_->queue(), OnDemandLeads(rate_hz));
+    scheduler_->OnHandover([this] {
+      pa_threaded_mainloop_lock(loop_);
+      Handover();
+      pa_threaded_mainloop_unlock(loop_);
+    });
     return "";
   }
 
@@ -214,14 +208,15 @@ class PulseSpeaker final : public ServerSpeaker {
 
   bool StreamReady() const { return stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY; }
 
-  // A message from the program: a new tone, silence or cut.
+  // A message from the program (a new tone, silence or cut), on the
+  // program thread: counted, and taken in by the mainloop.
   void Handover() {
     back_to_back_ = awaiting_ ? 0 : back_to_back_ + 1;
-    if (back_to_back_ >= kBackToBackForDeep) {
-      deep_ = true;
-    }
-    release_ = false;
+    release_ = closing_;
     Pump();
+    if (tones_->TakeHush() && StreamReady() && !corked_) {
+      Unref(pa_stream_update_timing_info(stream_, &PulseSpeaker::OnHushTiming, this));
+    }
   }
 
   // Writes what is settled, as far as the buffer's depth allows; then, with
@@ -238,17 +233,16 @@ class PulseSpeaker final : public ServerSpeaker {
       if (writable == static_cast<std::size_t>(-1)) {
         return;
       }
-      // The server asks to be filled to the deep buffer; it is filled only
-      // to the shallow one unless tones come back to back.
-      const std::size_t unwanted = deep_ ? 0 : deep_bytes - BytesFor(kShallowBufferSeconds, rate_hz_);
-      std::size_t room = writable > unwanted ? (writable - unwanted) / kFrameBytes : 0;
-      if (awaiting_) {
-        room = std::max<std::size_t>(room, BytesFor(kShallowBufferSeconds, rate_hz_) / kFrameBytes);
-      }
+      // The server asks to be filled to the deep buffer; what it holds is
+      // the rest of it.
+      const std::size_t queued_bytes = deep_bytes > writable ? deep_bytes - writable : 0;
+      const double queued_seconds =
+          static_cast<double>(queued_bytes) / static_cast<double>(kFrameBytes * rate_hz_);
+      const FillDecision fill = DecideFill({back_to_back_, queued_seconds, awaiting_});
+      const auto room = static_cast<std::size_t>(fill.room_seconds * rate_hz_);
       std::size_t count = tones_->Wanted(room, holdback_, release_);
       if (count == 0) {
-        const bool queued_low = writable + BytesFor(kReleaseQueuedSeconds, rate_hz_) >= deep_bytes;
-        if (!release_ && queued_low && tones_->Unsettled() &&
+        if (!release_ && fill.release && tones_->Unsettled() &&
             tones_->Wanted(kAnyRoom, holdback_, false) == 0) {
           release_ = true;
           continue;
@@ -292,7 +286,6 @@ class PulseSpeaker final : public ServerSpeaker {
     awaiting_ = true;
     tones_->SetAwaiting(true);
     back_to_back_ = 0;
-    deep_ = false;
     if (dry_) {
       CorkEmpty();  // it ran dry while sending and has not played since
     }
@@ -389,7 +382,7 @@ class PulseSpeaker final : public ServerSpeaker {
   pa_stream* stream_ = nullptr;
   int rate_hz_ = 0;
   std::int64_t holdback_ = 0;
-  double amplitude_;
+  SoundOptions options_;  // kept until the stream is made
   std::unique_ptr<ToneStream> tones_;
   std::unique_ptr<ToneScheduler> scheduler_;
 
@@ -400,8 +393,8 @@ class PulseSpeaker final : public ServerSpeaker {
   bool release_ = false;
   bool awaiting_ = true;
   bool corked_ = true;
-  bool dry_ = false;  // the server has run out of samples and not played since
-  bool deep_ = false;
+  bool dry_ = false;      // the server has run out of samples and not played since
+  bool closing_ = false;  // the last samples go out at once
   int back_to_back_ = 0;
 };
 
@@ -409,9 +402,9 @@ class PulseSpeaker final : public ServerSpeaker {
 
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
                                                 std::chrono::steady_clock::time_point give_up,
-                                                double amplitude) {
+                                                const SoundOptions& options) {
   RouteLibraryLogAway();
-  auto speaker = std::make_unique<PulseSpeaker>(clock, amplitude);
+  auto speaker = std::make_unique<PulseSpeaker>(clock, options);
   std::string reason;
   {
     QuietStderr quiet;

@@ -10,6 +10,8 @@ class SilentSpeaker final : public Speaker {
  public:
   explicit SilentSpeaker(Clock& clock) : source_(clock), scheduler_(clock, source_, nullptr) {}
 
+  Clock& clock() override { return scheduler_.clock(); }
+
  protected:
   void Play(int hz, double ticks) override { scheduler_.Play(hz, ticks); }
 

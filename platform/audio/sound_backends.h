@@ -2,13 +2,15 @@
 // own protocol, and ALSA's default device where no server runs. Each gives
 // nullptr, with a short reason in `*why_not` (when given), when it does not
 // open by `give_up`, so that a server that does not answer never holds the
-// program; neither prints anything. `clock` must outlive the speaker.
+// program; neither prints anything. `clock` must outlive the speaker; the
+// sound `options` need not.
 #pragma once
 
 #include <chrono>
 #include <memory>
 #include <string>
 
+#include "platform/audio/sound_options.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -21,11 +23,11 @@ class ServerSpeaker : public Speaker {
   virtual bool ServerLost() const = 0;
 };
 
-// The tone is a square of `amplitude` of full scale (ToneSynth's).
 std::unique_ptr<ServerSpeaker> OpenPulseSpeaker(Clock& clock, std::string* why_not,
                                                 std::chrono::steady_clock::time_point give_up,
-                                                double amplitude);
+                                                const SoundOptions& options = {});
 std::unique_ptr<Speaker> OpenAlsaSpeaker(Clock& clock, std::string* why_not,
-                                         std::chrono::steady_clock::time_point give_up, double amplitude);
+                                         std::chrono::steady_clock::time_point give_up,
+                                         const SoundOptions& options = {});
 
 }  // namespace tonelark

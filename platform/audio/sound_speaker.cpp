@@ -37,10 +37,13 @@ constexpr char kServerBack[] = "The sound server is back, and with it the sound.
 // connection is back the tones keep their timing in silence.
 class ReconnectingSpeaker final : public Speaker {
  public:
-  ReconnectingSpeaker(Clock& clock, std::unique_ptr<ServerSpeaker> speaker, SoundNews news, double amplitude)
-      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)), amplitude_(amplitude) {}
+  ReconnectingSpeaker(Clock& clock, std::unique_ptr<ServerSpeaker> speaker, SoundNews news,
+                      SoundOptions options)
+      : clock_(clock), speaker_(std::move(speaker)), news_(std::move(news)), options_(std::move(options)) {}
 
   void Hush() override { speaker_->Hush(); }
+
+  Clock& clock() override { return timeline_; }
 
  protected:
   void Play(int hz, double ticks) override {
@@ -63,7 +66,7 @@ class ReconnectingSpeaker final : public Speaker {
     next_try_seconds_ = now + kRetrySeconds;
     speaker_->Tone(0, kSettleTicks);
     std::unique_ptr<ServerSpeaker> fresh =
-        OpenPulseSpeaker(clock_, nullptr, SteadyClock::now() + kReconnectWait, amplitude_);
+        OpenPulseSpeaker(clock_, nullptr, SteadyClock::now() + kReconnectWait, options_);
     if (fresh == nullptr) {
       return;
     }
@@ -78,10 +81,30 @@ class ReconnectingSpeaker final : public Speaker {
     }
   }
 
+  // The program's clock across connections: the timeline of the one in
+  // use, which never goes back when a fresh connection starts its own.
+  class Timeline final : public Clock {
+   public:
+    explicit Timeline(ReconnectingSpeaker& owner) : owner_(owner) {}
+    double Now() const override {
+      floor_ = std::max(floor_, owner_.speaker_->clock().Now());
+      return floor_;
+    }
+    double SecondsSinceMidnight() const override { return owner_.clock_.SecondsSinceMidnight(); }
+    void SleepUntil(double deadline) override { owner_.speaker_->clock().SleepUntil(deadline); }
+    void SleepUntilKeyOr(double deadline) override { owner_.speaker_->clock().SleepUntilKeyOr(deadline); }
+    void AwaitKeyUntil(double deadline) override { owner_.speaker_->clock().AwaitKeyUntil(deadline); }
+
+   private:
+    ReconnectingSpeaker& owner_;
+    mutable double floor_ = 0;
+  };
+
   Clock& clock_;
   std::unique_ptr<ServerSpeaker> speaker_;
+  Timeline timeline_{*this};
   SoundNews news_;
-  double amplitude_;
+  SoundOptions options_;  // for a new connection too
   bool lost_told_ = false;
   double next_try_seconds_ = 0;
 };
@@ -89,7 +112,7 @@ class ReconnectingSpeaker final : public Speaker {
 }  // namespace
 
 std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news,
-                                          double amplitude) {
+                                          const SoundOptions& options) {
   // TONELARK_SOUND=alsa skips the server, to try the ALSA path on a machine
   // that has both.
   const char* setting = std::getenv("TONELARK_SOUND");
@@ -98,13 +121,13 @@ std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, So
   std::string server_reason;
   if (!alsa_only) {
     if (std::unique_ptr<ServerSpeaker> speaker =
-            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare, amplitude)) {
-      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news), amplitude);
+            OpenPulseSpeaker(clock, &server_reason, give_up - kDeviceShare, options)) {
+      return std::make_unique<ReconnectingSpeaker>(clock, std::move(speaker), std::move(news), options);
     }
   }
   std::string device_reason;
   const SteadyClock::time_point device_give_up = std::max(give_up, SteadyClock::now() + kDeviceShare);
-  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up, amplitude)) {
+  if (std::unique_ptr<Speaker> speaker = OpenAlsaSpeaker(clock, &device_reason, device_give_up, options)) {
     return speaker;
   }
   if (why_not != nullptr) {

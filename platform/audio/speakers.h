@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio/tone_synth.h"
+#include "platform/audio/sound_options.h"
 #include "platform/pc.h"
 
 namespace tonelark {
@@ -23,10 +23,10 @@ using SoundNews = std::function<void(const std::string& news)>;
 // given), when no device opens and runs. On a sound server, the speaker
 // connects anew at the next tone after the server has restarted, telling
 // `news` (when given) of the loss and of the return. `clock` must outlive
-// the speaker; every wait goes through it. The tone is a square of
-// `amplitude` of full scale.
+// the speaker; every wait goes through it. The sound is as `options` say
+// (which need not outlive the speaker).
 std::unique_ptr<Speaker> OpenSoundSpeaker(Clock& clock, std::string* why_not, SoundNews news = {},
-                                          double amplitude = ToneSynth::kAmplitude);
+                                          const SoundOptions& options = {});
 
 // Plays nothing, with the timing of a real speaker taken from `clock`, which
 // must outlive it.

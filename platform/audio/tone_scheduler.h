@@ -1,16 +1,28 @@
 // The program's side of the sound: a Speaker that turns tone requests into
-// exactly timed segments for the audio callback.
+// exactly timed segments for the audio callback, and the clock that keeps
+// the program on the sound's timeline.
 //
-// The schedule is a running time in samples kept as a double, never a sum of
-// rounded pieces: tone k occupies [round(start_k), round(end_k)), and its
-// edges carry what the rounding took off, so every tone is heard at its exact
-// times however long the program keys.
-// Program time is the rendered position plus a lead, so the callback always
-// holds the next tone before it needs it and touching tones join gaplessly.
+// A run of tones is kept exactly (ExactTicks): tone k occupies
+// [round(start_k), round(end_k)) samples, its edges carry what the rounding
+// took off, and every start is worked out from the exact sum of the lengths
+// before it, so every tone is heard at its exact times however long the
+// program keys.
+//
+// Program time is where the program stands on that run: the start of the
+// tone it handed over last, or the end of its last pause, not the wall
+// clock's (which a device held still at its start has left behind). It
+// runs ahead of the rendered position by up to a lead, so the callback always holds the
+// next tone before it needs it and touching tones join gaplessly. A pause
+// that begins while sound is in flight holds the schedule on in silence to
+// its end, so the device keeps running and the tone after it starts exactly
+// where the pause ends; with nothing in flight the program's time is the
+// Clock's.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "platform/audio/exact_ticks.h"
 #include "platform/audio/sample_position.h"
 #include "platform/audio/tone_queue.h"
 #include "platform/pc.h"
@@ -44,12 +56,14 @@ struct ToneLeads {
 // Used from the program thread only.
 class ToneScheduler : public Speaker {
  public:
-  // Every reference must outlive the scheduler. `queue` is its producer end;
-  // nullptr keeps the timing and plays nothing.
-  ToneScheduler(Clock& clock, const SamplePositionSource& source, ToneQueue* queue, ToneLeads leads = {});
+  // Every reference must outlive the scheduler. `device_clock` is the wall
+  // clock the scheduler sleeps on; the program keeps its time by clock().
+  // `queue` is the producer end; nullptr keeps the timing and plays nothing.
+  ToneScheduler(Clock& device_clock, const SamplePositionSource& source, ToneQueue* queue,
+                ToneLeads leads = {});
 
-  // Speaker semantics (see Speaker::Tone). ticks > 0 blocks, in
-  // clock.SleepUntil only, until the previous tone has ended in program
+  // Speaker semantics (see Speaker::Tone). ticks > 0 blocks, in the device
+  // clock's SleepUntil only, until the previous tone has ended in program
   // time, then schedules this one and returns. ticks == 0 never blocks
   // unless the queue is full: the sound stops at the earliest sample that
   // can still be changed, but no earlier than the start of the tone last
@@ -61,6 +75,13 @@ class ToneScheduler : public Speaker {
   // the tone last scheduled notwithstanding, sent as a hush so that a device
   // with sound queued cuts that too. Never blocks unless the queue is full.
   void Hush() override;
+
+  // The program's clock: see Speaker::clock.
+  Clock& clock() override { return timeline_; }
+
+  // Runs on the program thread after every message handed over, for a
+  // writer that must be told (woken, or asked to take it in).
+  void OnHandover(std::function<void()> tell) { tell_ = std::move(tell); }
 
   // Every tone handed over has been played out, its falling edge included.
   // Not the same as the queue being empty, which only means the callback
@@ -75,7 +96,35 @@ class ToneScheduler : public Speaker {
   std::int64_t Position();
 
  private:
-  void WaitForPosition(double target);
+  enum class WaitKind { kPause, kPauseOrKey, kKey };
+
+  class Timeline final : public Clock {
+   public:
+    explicit Timeline(ToneScheduler& scheduler) : scheduler_(scheduler) {}
+    double Now() const override { return scheduler_.ProgramNow(); }
+    double SecondsSinceMidnight() const override { return scheduler_.clock_.SecondsSinceMidnight(); }
+    void SleepUntil(double deadline) override { scheduler_.WaitOnTimeline(deadline, WaitKind::kPause); }
+    void SleepUntilKeyOr(double deadline) override {
+      scheduler_.WaitOnTimeline(deadline, WaitKind::kPauseOrKey);
+    }
+    void AwaitKeyUntil(double deadline) override { scheduler_.WaitOnTimeline(deadline, WaitKind::kKey); }
+
+   private:
+    ToneScheduler& scheduler_;
+  };
+
+  // The program's time: on the run while sound is in flight, else the
+  // device clock's. Never goes back.
+  double ProgramNow();
+  void WaitOnTimeline(double deadline, WaitKind kind);
+  // Sleeps until the position reaches `target`; false when a key ended a
+  // wait of kind kPauseOrKey first.
+  bool WaitForPosition(double target, WaitKind kind = WaitKind::kPause);
+  // The run as it stands: its end in samples and in program time.
+  void SetRunLength(const ExactTicks& length);
+  double RunTimeAt(double samples) const;
+  // Shortens the run to end at `samples` (no later than its end).
+  void CutRunAt(double samples);
   void Cut();
   void Send(const ToneMessage& message);
 
@@ -87,6 +136,15 @@ class ToneScheduler : public Speaker {
   double lead_samples_;
   double start_lead_samples_;
   double cut_lead_samples_;
+  Timeline timeline_{*this};
+  std::function<void()> tell_;
+
+  // The run of tones the schedule now holds: where it began, in samples and
+  // in program time, and its exact length, tones and held pauses.
+  double run_start_samples_ = 0;
+  double run_start_seconds_ = 0;
+  ExactTicks run_length_;
+  double program_seconds_ = 0;  // the program's time, as far as the run has taken it
 
   double schedule_end_samples_ = 0;  // end of the last tone or silence scheduled
   double last_start_samples_ = 0;    // start of the last tone or silence scheduled

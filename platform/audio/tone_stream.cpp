@@ -1,6 +1,7 @@
 #include "platform/audio/tone_stream.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,13 +15,36 @@ constexpr std::int64_t kTailChunkSamples = 64;
 
 }  // namespace
 
-ToneStream::ToneStream(int rate_hz, double amplitude)
-    : synth_(rate_hz, amplitude), history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {}
+ToneStream::ToneStream(int rate_hz, const SoundOptions& options)
+    : synth_(rate_hz, options.amplitude),
+      history_(static_cast<std::size_t>(std::ceil(kHistorySeconds * rate_hz))) {
+  if (options.band.Any()) {
+    synth_.SetChirp(options.band.chirp_hz);
+    conditions_ = std::make_unique<ConditionsStage>(rate_hz, options.band, options.amplitude);
+  }
+}
+
+void ToneStream::CheckConsumer() const {
+#ifndef NDEBUG
+  if (!one_thread_) {
+    return;
+  }
+  std::thread::id first;
+  const std::thread::id me = std::this_thread::get_id();
+  if (!consumer_.compare_exchange_strong(first, me)) {
+    assert(first == me && "the tone queue has one consumer thread");
+  }
+#endif
+}
 
 void ToneStream::Render(float* out, std::size_t count) {
+  CheckConsumer();
   TakeMessages();
   const std::int64_t from = synth_.position();
   synth_.Render(out, count);
+  if (conditions_) {
+    conditions_->Process(out, count, synth_.pitch_hz());
+  }
   // Only the latest history_.size() samples can be taken back.
   const std::size_t kept = std::min(count, history_.size());
   for (std::size_t n = count - kept; n < count; ++n) {
@@ -30,11 +54,13 @@ void ToneStream::Render(float* out, std::size_t count) {
 }
 
 bool ToneStream::TakeHush() {
+  CheckConsumer();
   TakeMessages();
   return std::exchange(hush_, false);
 }
 
 std::size_t ToneStream::TakeBack(float* out, std::size_t count) {
+  CheckConsumer();
   const std::int64_t position = synth_.position();
   count = std::min({count, history_.size(), static_cast<std::size_t>(position)});
   // A cut's fall is as long as the longest tail.
@@ -55,6 +81,7 @@ std::size_t ToneStream::TakeBack(float* out, std::size_t count) {
 }
 
 std::size_t ToneStream::Wanted(std::size_t room, std::int64_t holdback, bool release) {
+  CheckConsumer();
   TakeMessages();
   const std::int64_t position = synth_.position();
   std::int64_t wanted = known_until_ - holdback - position;
@@ -70,7 +97,10 @@ std::size_t ToneStream::Wanted(std::size_t room, std::int64_t holdback, bool rel
   return static_cast<std::size_t>(std::clamp<std::int64_t>(wanted, 0, most));
 }
 
-bool ToneStream::Unsettled() const { return synth_.position() < known_until_ || !synth_.Idle(); }
+bool ToneStream::Unsettled() const {
+  CheckConsumer();
+  return synth_.position() < known_until_ || !synth_.Idle();
+}
 
 void ToneStream::TakeMessages() {
   while (const ToneMessage* message = queue_.Front()) {

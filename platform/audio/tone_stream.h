@@ -6,14 +6,22 @@
 // A device written on demand renders only what the schedule already holds
 // (Wanted), so that nothing is queued while the program waits and every
 // later tone still lands on its keyed sample.
+//
+// The consumer side (Render, Wanted, Unsettled, TakeHush, TakeBack) is run
+// by one caller at a time. A writer that runs it on one thread only says so
+// (ConsumeOnOneThread), and a debug build then stops at a call from another.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <thread>
 #include <vector>
 
+#include "platform/audio/band_conditions.h"
 #include "platform/audio/sample_position.h"
+#include "platform/audio/sound_options.h"
 #include "platform/audio/tone_queue.h"
 #include "platform/audio/tone_synth.h"
 
@@ -21,8 +29,11 @@ namespace tonelark {
 
 class ToneStream : public SamplePositionSource {
  public:
-  // REQUIRES: rate_hz > 0. `amplitude` as ToneSynth takes it.
-  explicit ToneStream(int rate_hz, double amplitude = ToneSynth::kAmplitude);
+  // REQUIRES: rate_hz > 0. The tone at `options.amplitude`; with a band in
+  // `options` (which need not outlive the stream) every sample rendered is
+  // heard as through a receiver on it: only while the stream renders, so a
+  // stream at rest costs nothing.
+  explicit ToneStream(int rate_hz, const SoundOptions& options = {});
 
   // The producer end, for the program thread's scheduler.
   ToneQueue& queue() { return queue_; }
@@ -66,14 +77,21 @@ class ToneStream : public SamplePositionSource {
   int rate_hz() const override { return synth_.rate_hz(); }
   bool AwaitingSound() const override { return awaiting_.load(std::memory_order_acquire); }
 
+  // From now on only the thread that next consumes may consume (checked in
+  // debug builds).
+  void ConsumeOnOneThread() { one_thread_ = true; }
+
   // The writer's say: it has rendered all it was given and waits for more.
   void SetAwaiting(bool awaiting) { awaiting_.store(awaiting, std::memory_order_release); }
 
  private:
   void TakeMessages();
+  // Debug builds: the caller is the stream's one consumer thread.
+  void CheckConsumer() const;
 
   ToneQueue queue_;
   ToneSynth synth_;
+  std::unique_ptr<ConditionsStage> conditions_;  // nullptr: the clean tone
   std::atomic<std::int64_t> rendered_{0};
   std::atomic<bool> awaiting_{false};
   // The end of the schedule as far as the messages taken tell.
@@ -81,6 +99,8 @@ class ToneStream : public SamplePositionSource {
   bool hush_ = false;
   // The latest samples rendered, in a ring indexed by position.
   std::vector<float> history_;
+  bool one_thread_ = false;
+  mutable std::atomic<std::thread::id> consumer_{};
 };
 
 }  // namespace tonelark

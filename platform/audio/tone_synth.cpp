@@ -14,6 +14,8 @@ constexpr double kStopHz = 20000;
 constexpr double kStopFractionOfRate = 0.45;
 // The fade to nothing spans the top fifth of the band.
 constexpr double kFullFractionOfStop = 0.8;
+// A chirp's slide onto the pitch: its time constant.
+constexpr double kChirpSeconds = 0.012;
 
 // A raised-cosine step: 0 up to x = 0, 1 from x = 1, 1/2 at x = 1/2, and
 // symmetric about that point, so a falling edge mirrors a rising one.
@@ -217,6 +219,12 @@ void ToneSynth::FallFrom(float* samples, std::size_t count) const {
   }
 }
 
+void ToneSynth::SetChirp(double hz) {
+  // The extra frequency hz * d^n integrates to hz * tau * (1 - d^n) cycles.
+  chirp_phase_ = hz * kChirpSeconds * rate_hz_;
+  chirp_step_ = std::exp(-1 / (kChirpSeconds * rate_hz_));
+}
+
 void ToneSynth::Silence() {
   count_ = 0;
   sounding_ = false;
@@ -279,11 +287,18 @@ void ToneSynth::RenderSound(float* out, std::size_t count) {
     if (!sounding_) {
       phase_ = 0;
       sounding_ = true;
+      chirp_decay_ = 1;
     }
     if (hz != square_.hz()) {
       square_.SetPitch(hz);
     }
-    const double wave = square_.At(phase_);
+    std::int64_t at = phase_;
+    if (chirp_phase_ != 0) {
+      at += std::llround(chirp_phase_ * (1 - chirp_decay_));
+      at = ((at % rate) + rate) % rate;
+      chirp_decay_ *= chirp_step_;
+    }
+    const double wave = square_.At(at);
     out[n] = static_cast<float>(amplitude_ * gain * wave);
     phase_ += hz;
     if (phase_ >= rate) {

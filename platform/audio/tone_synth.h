@@ -132,6 +132,14 @@ class ToneSynth {
 
   int rate_hz() const { return rate_hz_; }
 
+  // The pitch of the latest sound, 0 before the first.
+  int pitch_hz() const { return square_.hz(); }
+
+  // A chirping transmitter: each sound after silence starts `hz` above its
+  // pitch (below, for a negative `hz`) and slides onto it within a few
+  // tens of milliseconds. Its keyed instants are unchanged. 0: none.
+  void SetChirp(double hz);
+
   // The edge of a segment of `length_samples`, in samples: about 4 ms, but
   // no more than a quarter of the segment.
   double EdgeSamples(std::int64_t length_samples) const;
@@ -171,6 +179,11 @@ class ToneSynth {
   // Whether the last sample rendered had sound: sound after silence starts
   // its wave afresh, sound that goes on keeps its phase.
   bool sounding_ = false;
+  // The chirp's extra phase, in the same units, is chirp_phase_ * (1 -
+  // chirp_decay_), the decay falling by chirp_step_ each sample of a sound.
+  double chirp_phase_ = 0;
+  double chirp_step_ = 1;
+  double chirp_decay_ = 0;
 };
 
 }  // namespace tonelark

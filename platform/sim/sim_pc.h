@@ -105,6 +105,9 @@ class SimSpeaker : public Speaker {
  public:
   explicit SimSpeaker(Clock& clock) : clock_(clock) {}
 
+  // The simulated clock, whose time already is the sound's.
+  Clock& clock() override { return clock_; }
+
   const std::vector<ToneEvent>& timeline() const { return timeline_; }
   void ClearTimeline() { timeline_.clear(); }
 

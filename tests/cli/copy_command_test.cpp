@@ -47,6 +47,8 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--words", "--chars", "E"}, "--chars and --words cannot be given together"},
       {{"copy", "--calls", "--group-size", "3"}, "--group-size and --calls cannot be given together"},
       {{"copy", "--words", "--calls"}, "--words and --calls cannot be given together"},
+      {{"copy", "--echo-delay", "2.5"}, "--echo-delay"},
+      {{"copy", "--echo-delay", "-1"}, "--echo-delay"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -107,6 +109,28 @@ TEST_F(CopyCommandTest, StatsChartEveryDrillAndWarnOfDrillLinesThatCannotBeRead)
   const CommandResult both = Run({"stats", "--csv", "--json"});
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("--csv and --json cannot be given together"), std::string::npos) << both.err;
+}
+
+// The same history in plain sentences, by --plain or by ACCESSIBLE.
+TEST_F(CopyCommandTest, PlainStatsAreSentences) {
+  std::string history = "t1 wpm=20 groups=2/2 E=0/10 T=10/10\n";
+  for (int i = 2; i <= 6; ++i) {
+    history += "t" + std::to_string(i) + " wpm=20 groups=1/1 E=4/4 A=1/2\n";
+  }
+  WriteHistory(history);
+  const std::string want =
+      "6 sessions of copy practice.\n"
+      "Each character over all sessions, then over the last five:\n"
+      "E: 20 of 30 right, 67 percent; last five: 20 of 20 right, 100 percent.\n"
+      "T: 10 of 10 right, 100 percent; last five: none sent.\n"
+      "A: 5 of 10 right, 50 percent; last five: 5 of 10 right, 50 percent.\n"
+      "All characters: 35 of 50 right, 70 percent; last five: 25 of 30 right, 83 percent.\n";
+  const CommandResult flag = Run({"stats", "--plain"});
+  EXPECT_EQ(flag.status, 0) << flag.err;
+  EXPECT_EQ(flag.out, want);
+  const CommandResult accessible =
+      RunTonelark({folder_.path(), {"stats"}, "", {{"XDG_DATA_HOME", data_home_}, {"ACCESSIBLE", "1"}}});
+  EXPECT_EQ(accessible.out, want);
 }
 
 // Counts too wide for the usual columns widen them, so every figure still

@@ -169,6 +169,23 @@ TEST_F(CopySessionTest, WrongAndMissingCharactersAreMarkedRed) {
   EXPECT_EQ(LastSession(), std::string(kStartedAt) + " wpm=20 groups=2/2 E=7/10");
 }
 
+// --echo-delay: the group is shown no sooner than the delay after its sound.
+TEST_F(CopySessionTest, TheMarksWaitTheEchoDelayAfterTheSound) {
+  setup.chars = "E";
+  setup.groups = 1;
+  setup.echoDelaySeconds = 0.75;
+  double shown_at = -1;
+  WhenShown("EEEEE", [this, &shown_at] { shown_at = clock.Now(); });
+  keys.Answer(" TTTTT");
+  RunSession();
+  double sound_end = 0;
+  for (const ToneEvent& e : speaker.timeline()) {
+    sound_end = e.hz == 800 && !IsSweepTone(e) ? e.end_s() : sound_end;
+  }
+  EXPECT_GE(shown_at - sound_end, 0.75 - 0.01) << "shown at " << shown_at << ", sound ended at " << sound_end;
+  EXPECT_LT(shown_at - sound_end, 0.75 + 0.2);
+}
+
 TEST_F(CopySessionTest, TheMostConfusedPairsFitTheSummary) {
   setup.chars = "E";
   setup.groups = 1;

@@ -38,6 +38,17 @@ class WatchedClock : public Clock {
     steps.push_back(deadline - inner_.Now());
     inner_.SleepUntil(deadline);
   }
+  // A key typed at `key_at` ends the wait it falls in.
+  void SleepUntilKeyOr(double deadline) override {
+    if (key_at >= inner_.Now() && key_at < deadline) {
+      inner_.SleepUntil(key_at);
+      key_at = kNoKey;
+      return;
+    }
+    SleepUntil(deadline);
+  }
+  static constexpr double kNoKey = 1e300;
+  double key_at = kNoKey;
   std::vector<double> steps;
 
  private:
@@ -513,6 +524,99 @@ TEST(ToneSchedulerTest, RefusesOnlyWhatTheToneServiceForbids) {
       EXPECT_EQ(speaker.schedule_end_samples(), end_before);
     }
   }
+}
+
+// One timeline: the program's clock while it keys is where it stands on the
+// schedule, so a pause after keyed tones starts where the last tone handed
+// over starts and the tone after it starts exactly where the pause ends,
+// however far the rendered position runs behind or ahead.
+TEST(ToneSchedulerTest, APauseAfterKeyingIsHeardExactlyAsLongAsItIs) {
+  enum class Pause { kSleep, kSleepOrKey, kSlices };
+  struct Case {
+    Pause pause;
+    double seconds;
+  } cases[] = {
+      {Pause::kSleep, 0.7772}, {Pause::kSleepOrKey, 3.0}, {Pause::kSlices, 0.25}, {Pause::kSleep, 0.0001}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.pause) << " " << c.seconds);
+    Rig rig;
+    Clock& program = rig.speaker.clock();
+    rig.speaker.Tone(700, 3 * kDit);
+    rig.speaker.Tone(0, kDit);
+    const double gap_start = rig.speaker.schedule_end_samples();
+    rig.speaker.Tone(0, 3 * kDit);  // the character gap: the pause starts with it
+    const double start_s = program.Now();
+    switch (c.pause) {
+      case Pause::kSleep:
+        program.SleepUntil(start_s + c.seconds);
+        break;
+      case Pause::kSleepOrKey:
+        program.SleepUntilKeyOr(start_s + c.seconds);
+        break;
+      case Pause::kSlices:  // as the counting loop polls its timer event
+        for (int k = 1; k <= 250; ++k) {
+          program.SleepUntil(start_s + c.seconds * k / 250);
+        }
+        break;
+    }
+    EXPECT_NEAR(program.Now(), start_s + std::max(c.seconds, 0.0), 1e-9);
+    rig.speaker.Tone(700, kDit);
+    rig.PlayOut();
+    const long double gap =
+        std::max<long double>(c.seconds * kRate, 3 * kDit * kRate / Speaker::kTicksPerSecond);
+    ASSERT_EQ(rig.heard.spans().size(), 2u);
+    EXPECT_NEAR(rig.heard.spans()[1].rise, static_cast<double>(gap_start + gap), kHeardTolerance);
+  }
+}
+
+TEST(ToneSchedulerTest, TheProgramsTimeIsTheStartOfTheToneItAskedForLast) {
+  Rig rig;
+  Clock& program = rig.speaker.clock();
+  rig.speaker.Tone(700, kDit);
+  const double first_s = program.Now();
+  long double ticks = 0;
+  for (int k = 0; k < 40; ++k) {
+    rig.speaker.Tone(k % 2 == 0 ? 0 : 700, kDit);
+    ticks += kDit;
+    EXPECT_NEAR(program.Now(), first_s + static_cast<double>(ticks / Speaker::kTicksPerSecond), 1e-9);
+    // The wall clock runs behind it, by no more than the lead.
+    EXPECT_LE(rig.offline.Now(), program.Now());
+    EXPECT_GE(rig.offline.Now(), program.Now() - ToneLeads{}.lead_seconds - 0.011);
+  }
+}
+
+TEST(ToneSchedulerTest, AKeyEndsAPauseWhereTheSoundCanStillChange) {
+  Rig rig;
+  Clock& program = rig.speaker.clock();
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(0, kDit);
+  const double silence_end = rig.speaker.schedule_end_samples();
+  const double start_s = program.Now();
+  rig.clock.key_at = rig.offline.Now() + 1.0;
+  program.SleepUntilKeyOr(start_s + 3.0);
+  const double key_sample = rig.offline.Now() * kRate;
+  EXPECT_LT(program.Now(), start_s + 1.2);
+  rig.speaker.Tone(700, kDit);
+  rig.PlayOut();
+  ASSERT_EQ(rig.heard.spans().size(), 2u);
+  EXPECT_GT(rig.heard.spans()[1].rise, silence_end);
+  EXPECT_LE(rig.heard.spans()[1].rise, key_sample + 512 + rig.cut_lead_samples() + 1);
+}
+
+TEST(ToneSchedulerTest, AWaitForAKeyHoldsNothingSoTheKeySoundsAtOnce) {
+  Rig rig;
+  Clock& program = rig.speaker.clock();
+  rig.speaker.Tone(700, kDit);
+  rig.speaker.Tone(0, 3 * kDit);
+  const double keyed_end = rig.speaker.schedule_end_samples();
+  program.AwaitKeyUntil(program.Now() + 2.0);
+  EXPECT_EQ(rig.speaker.schedule_end_samples(), keyed_end);
+  const std::int64_t rendered = rig.stream.RenderedSamples();
+  rig.speaker.Tone(700, kDit);
+  rig.PlayOut();
+  ASSERT_EQ(rig.heard.spans().size(), 2u);
+  ExpectHeardAt(rig.heard.spans()[1], rendered + static_cast<long double>(rig.start_lead_samples()),
+                SampleAt(rendered + static_cast<long double>(rig.start_lead_samples()), kDit, kRate));
 }
 
 }  // namespace

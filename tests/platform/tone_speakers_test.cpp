@@ -95,5 +95,48 @@ TEST(ToneSpeakersTest, OpeningTheSoundDeviceSaysNothingOnTheTerminal) {
   }
 }
 
+// One meaning of Tone, a pause and Now() on the simulated PC and on a real
+// back end's timeline: the same script of tones and pauses puts every tone
+// at the same time, from the first one's start, on both.
+TEST(ToneSpeakersTest, SilentSpeakerAndSimulatedSpeakerKeepOneTimeline) {
+  auto script = [](Speaker& speaker, std::vector<double>& starts) {
+    Clock& clock = speaker.clock();
+    const double dit = 20.55f / 25 * 0.96f;
+    for (int group = 0; group < 3; ++group) {
+      for (int element = 0; element < 5; ++element) {
+        speaker.Tone(800, element % 2 == 0 ? dit : 3 * dit);
+        starts.push_back(clock.Now());
+        speaker.Tone(0, dit);
+      }
+      speaker.Tone(0, 3 * dit);
+      // A pause after a group, then one a key may end, then one shorter
+      // than the gap it follows.
+      clock.SleepUntil(clock.Now() + 0.7772);
+      speaker.Tone(800, dit);
+      starts.push_back(clock.Now());
+      speaker.Tone(0, dit);
+      clock.SleepUntilKeyOr(clock.Now() + 3.0);
+      speaker.Tone(800, dit);
+      starts.push_back(clock.Now());
+      speaker.Tone(0, 3 * dit);
+      clock.SleepUntil(clock.Now() + 0.01);
+    }
+  };
+  SimClock sim_clock;
+  SimSpeaker sim(sim_clock);
+  std::vector<double> keyed;
+  script(sim, keyed);
+
+  SimClock wall;
+  std::unique_ptr<Speaker> silent = MakeSilentSpeaker(wall);
+  std::vector<double> silent_starts;
+  script(*silent, silent_starts);
+
+  ASSERT_EQ(silent_starts.size(), keyed.size());
+  for (std::size_t k = 0; k < keyed.size(); ++k) {
+    EXPECT_NEAR(silent_starts[k] - silent_starts[0], keyed[k] - keyed[0], 1e-9) << "tone " << k;
+  }
+}
+
 }  // namespace
 }  // namespace tonelark

@@ -224,6 +224,33 @@ TEST_F(PopListTest, ScrollsAndMarksWhatLiesBeyond) {
   }
 }
 
+// While the list waits, the cursor is on the first letter of the bar's item
+// (the script running out ends the wait there); once it ends, back where it
+// stood.
+TEST_F(PopListTest, CursorStandsOnTheBarsItem) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int row;
+  } cases[] = {
+      {"first", "", kFirstItemRow},
+      {"Down x2", key::kDown + key::kDown, kFirstItemRow + 2},
+      {"End", key::kEnd, kFirstItemRow + 4},
+      {"End Up x5", key::kEnd + key::kUp + key::kUp + key::kUp + key::kUp + key::kUp, kFirstItemRow},
+  };
+  for (const Case& c : cases) {
+    screen.SetCursor(24, 1);
+    keys.Answer(c.script);
+    EXPECT_THROW(PopList(console, screen, speaker, "Pick a lesson", items, 5, kStyle), InputEnded) << c.name;
+    EXPECT_EQ(screen.cursor_row(), c.row) << c.name;
+    EXPECT_EQ(screen.cursor_col(), kLeft + 2) << c.name;
+  }
+  screen.SetCursor(24, 1);
+  EXPECT_EQ(Run(key::kDown + key::kEnter), 2);
+  EXPECT_EQ(screen.cursor_row(), 24);
+  EXPECT_EQ(screen.cursor_col(), 1);
+}
+
 TEST_F(PopListTest, EnterTakesTheBarsItem) {
   struct Case {
     const char* name;

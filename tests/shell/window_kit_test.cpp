@@ -253,8 +253,9 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
     kit.WindowPrint(1, "text on it");
   }
   EXPECT_EQ(kit.depth(), 6);
-  EXPECT_EQ(screen.cursor_row(), 3);
-  EXPECT_EQ(screen.cursor_col(), 7);
+  // On the first letter of the top window's text, centred on row 11.
+  EXPECT_EQ(screen.cursor_row(), 11);
+  EXPECT_EQ(screen.cursor_col(), CentredStartCol(35, 12, 10));
   while (kit.depth() > 0) {
     kit.RemoveWindow();
     const Screen& want = under[static_cast<std::size_t>(kit.depth())];
@@ -263,6 +264,30 @@ TEST_F(WindowKitTest, OverlappingStackComesOffCellForCell) {
   }
   EXPECT_EQ(screen.cursor_row(), 3);
   EXPECT_EQ(screen.cursor_col(), 7);
+}
+
+// The cursor goes to the first letter of a window's first text, not to a
+// later text nor to leading blanks, and back when the window goes, unless
+// it was moved meanwhile.
+TEST_F(WindowKitTest, FirstTextTakesTheCursorUntilTheWindowGoes) {
+  screen.SetCursor(20, 5);
+  kit.MakeWindow(WindowAt(5, 10, 6, 30, 0x1F, 1, 0, 0));
+  kit.WindowPrint(1, "   ");
+  EXPECT_EQ(screen.cursor_row(), 20);
+  kit.WindowPrintAt(2, 3, "  Message");
+  kit.WindowPrintAt(3, 1, "later");
+  EXPECT_EQ(screen.cursor_row(), 7);
+  EXPECT_EQ(screen.cursor_col(), 15);
+  kit.RemoveWindow();
+  EXPECT_EQ(screen.cursor_row(), 20);
+  EXPECT_EQ(screen.cursor_col(), 5);
+
+  kit.MakeWindow(WindowAt(5, 10, 6, 30, 0x1F, 1, 0, 0));
+  kit.WindowPrint(1, "title");
+  screen.SetCursor(22, 9);  // printing went on below the window
+  kit.RemoveWindow();
+  EXPECT_EQ(screen.cursor_row(), 22);
+  EXPECT_EQ(screen.cursor_col(), 9);
 }
 
 TEST_F(WindowKitTest, UnwindToLeavesTheGivenDepth) {

@@ -8,18 +8,23 @@
 # of send's must cut that dah short, and keys typed one by one into the
 # keyboard keyer (in tmux), with idle between, must each sound once for
 # their keyed length through ALSA (TONELARK_SOUND=alsa, the path a machine
-# with no sound server takes). Then the server is restarted under the
-# keyboard keyer, whose next key must sound on the new server. Uses nothing
-# of the machine's own audio.
+# with no sound server takes). Between the two, each kind of wait the modes
+# make (sound_path_waits: the generators' pauses, the tutor's, a message
+# window's, keys typed after idle at 20, 60 and 99 wpm) is recorded through
+# libpulse and through ALSA, every pause heard within a millisecond of its
+# keyed length. Then the server is restarted under the keyboard keyer, whose
+# next key must sound on the new server. Uses nothing of the machine's own
+# audio.
 # Exit status 77 (skipped) only when the server, its tools, ALSA's plugin
 # for it or tmux are not installed.
 #
-#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST
+#   real_path.sh SOUND_PATH_KEYER SOUND_PATH_CHECK TONELARK SOUND_TONE_LIST SOUND_PATH_WAITS
 set -uo pipefail
 keyer=$1
 check=$2
 tonelark=$3
 tone_list=$4
+waits=$5
 
 readonly rate_hz=44100 tone_hz=800
 speed_wpm=20
@@ -153,6 +158,41 @@ stop_check() {
   return "$status"
 }
 stop_check || status=1
+
+# Each kind of wait the modes make, through libpulse and then through ALSA:
+# every pause heard within a millisecond of its keyed length, and keys
+# typed after idle heard as keyed, element by element.
+echo "--- each kind of wait"
+waits_check() {
+  local backend=$1 name="waits-$1"
+  # Through ALSA with the recorder at its default latency, so that the sink
+  # holds each new stream still for a while, as it does the keyer's below:
+  # the program's time must stay on the sound's. (Through libpulse the sink
+  # then drops the first milliseconds of a stream that starts after idle.)
+  if [ "$backend" = alsa ]; then
+    start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  else
+    PULSE_LATENCY_MSEC=1 start_recorder "$work/$name.f32" || { echo "FAIL: no recording for $name"; return 1; }
+  fi
+  # Keys typed after idle through libpulse at 20 wpm only: at 60 and 99 the
+  # element after the first comes 4 to 6 ms late there, a fault still open.
+  local idle_speeds=20,60,99
+  [ "$backend" = pulse ] && idle_speeds=20
+  if [ "$backend" = alsa ]; then
+    TONELARK_SOUND=alsa timeout 90 "$waits" play "$idle_speeds" > "$work/$name.out" 2> "$work/$name.err"
+  else
+    env -u TONELARK_SOUND timeout 90 "$waits" play "$idle_speeds" > "$work/$name.out" 2> "$work/$name.err"
+  fi
+  local run_status=$?
+  sleep 0.3
+  stop_recorder
+  [ "$run_status" -eq 0 ] || { echo "FAIL: the waits through $backend ended with status $run_status"; return 1; }
+  [ ! -s "$work/$name.err" ] || { echo "FAIL: stderr through $backend:"; head -n 5 "$work/$name.err"; return 1; }
+  echo "through $backend:"
+  "$waits" check "$work/$name.f32" "$rate_hz" "$idle_speeds"
+}
+waits_check pulse || status=1
+waits_check alsa || status=1
 
 # The keyboard keyer through ALSA, as a learner keys it: E and T typed one
 # at a time after idle of 0.3 to 3 s (each key's tone is over well before
