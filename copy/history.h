@@ -12,7 +12,13 @@
 //
 // After the start time come fields name=value: wpm, the keyed speed; koch,
 // the Koch level of the session (absent when the characters were named);
-// groups, done/planned; then right/sent of each character sent.
+// groups, done/planned; material (words or calls, absent for groups of
+// characters) and whole, those copied without a fault / sent; then
+// right/sent of each character sent.
+//
+// The other drills keep their sessions in the same file, each line marked by
+// a field drill=NAME after the start time; copy practice keeps them as they
+// stand and reads nothing from them.
 #pragma once
 
 #include <cstddef>
@@ -42,6 +48,8 @@ struct SessionRecord {
   int groupsDone = 0;
   int groupsPlanned = 0;
   std::map<char, Tally> perChar;
+  std::string material;  // "words" or "calls"; empty for groups of characters
+  Tally whole;           // of words or calls: those copied without a fault / sent
 
   Tally Total() const;
   bool completed() const { return groupsDone >= groupsPlanned; }
@@ -51,10 +59,13 @@ std::string FormatSession(const SessionRecord& record);
 // Nothing for a line that is no session (a damaged one).
 std::optional<SessionRecord> ParseSession(std::string_view line);
 
+// A line of another drill: one of its fields is drill=NAME.
+bool IsDrillLine(std::string_view line);
+
 struct History {
   std::vector<std::string> lines;       // every line as read, without its line end
-  std::vector<SessionRecord> sessions;  // the sessions among them, oldest first
-  int damagedLines = 0;                 // lines that are neither a session, a comment nor blank
+  std::vector<SessionRecord> sessions;  // the copy sessions among them, oldest first
+  int damagedLines = 0;                 // lines that are neither a session, a drill's, a comment nor blank
 };
 
 // Reads a history's text (LF or CR LF line ends; a last line without one).

@@ -101,6 +101,20 @@ std::string StatsTable(const History& history, const CodeTables& tables) {
   return out;
 }
 
+SessionFigures CopyFigures(const SessionRecord& record) {
+  SessionFigures figures;
+  figures.startedAt = record.startedAt;
+  figures.drill = "copy";
+  figures.wpm = record.wpm;
+  const Tally total = record.Total();
+  figures.right = total.right;
+  figures.sent = total.sent;
+  for (const auto& [sign, tally] : record.perChar) {
+    figures.chars.push_back({sign, tally.right, tally.sent, std::nullopt});
+  }
+  return figures;
+}
+
 std::string StatsSentences(const History& history, const CodeTables& tables) {
   if (history.sessions.empty()) {
     return kNoSession;

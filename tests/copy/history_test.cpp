@@ -66,6 +66,17 @@ TEST(HistoryLineTest, DamagedLinesAreCountedAndKeptAsTheyStand) {
   EXPECT_EQ(history.sessions[1].startedAt, "t5");
 }
 
+TEST(HistoryLineTest, OtherDrillsLinesAreKeptButNoCopySessions) {
+  const History history = ParseHistory(
+      "t1 drill=calls wpm=20 calls=3/3 right=2 score=2520 top=20\n"
+      "t2 drill=icr wpm=20 groups=1/1 E=5/5\n"
+      "t3 wpm=20 groups=1/1 E=5/5\n");
+  EXPECT_EQ(history.lines.size(), 3u);
+  EXPECT_EQ(history.damagedLines, 0);
+  ASSERT_EQ(history.sessions.size(), 1u) << "a drill's figures never reach copy practice's weights";
+  EXPECT_EQ(history.sessions[0].startedAt, "t3");
+}
+
 TEST(HistoryFolderTest, FollowsXdgDataHomeElseTheHomeFolder) {
   EXPECT_EQ(HistoryFolder("/x/data", "/home/a"), "/x/data/tonelark");
   EXPECT_EQ(HistoryFolder(nullptr, "/home/a"), "/home/a/.local/share/tonelark");
