@@ -34,7 +34,7 @@ FORMAT_CHECK ?= on
 RUN_PACKAGES  = g++ cmake pkg-config libncurses-dev libasound2-dev \
                 libpulse-dev libcli11-dev libsndfile1-dev scdoc
 TEST_PACKAGES = libgtest-dev libgmock-dev googletest tmux clang libclang-rt-dev clang-tidy clang-format \
-                pulseaudio-utils libasound2-plugins man-db bsdextrautils xvfb kitty xdotool \
+                pulseaudio-utils libasound2-plugins man-db bsdextrautils xvfb kitty xdotool jq \
                 $(DEB_PACKAGES) zsh
 BENCH_PACKAGES = cw cwcp time ebook2cw
 # What make deb needs on top of RUN_PACKAGES (make test has them too).

@@ -9,6 +9,7 @@
 
 #include "cli/completion.h"
 #include "cli/copy_command.h"
+#include "cli/drill_commands.h"
 #include "cli/key_command.h"
 #include "cli/render.h"
 #include "cli/send.h"
@@ -28,7 +29,8 @@ constexpr char kHelpCommand[] = "help";
 // Every subcommand, in the order the usage lists them. Another one is a
 // function returning its Subcommand (see cli/subcommand.h), listed here.
 std::vector<Subcommand> Subcommands() {
-  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), KeySubcommand(), StatsSubcommand()};
+  return {RenderSubcommand(), SendSubcommand(), CopySubcommand(), KeySubcommand(),
+          CallsSubcommand(),  IcrSubcommand(),  StatsSubcommand()};
 }
 
 // The help in this program's words: an option shows its value's name and

@@ -151,7 +151,6 @@ class KeyDownRecorder final : public Speaker {
  public:
   double now_seconds() const { return now_; }
   const std::vector<KeyedSpan>& spans() const { return spans_; }
-  // Time is what was keyed; a pause moves it on without a span.
   Clock& clock() override { return clock_; }
 
  protected:
@@ -164,9 +163,10 @@ class KeyDownRecorder final : public Speaker {
   }
 
  private:
-  class RecordedTime final : public Clock {
+  // The recording's own time: a wait moves it on, nothing sleeps.
+  class RecordingClock final : public Clock {
    public:
-    explicit RecordedTime(double& now) : now_(now) {}
+    explicit RecordingClock(double& now) : now_(now) {}
     double Now() const override { return now_; }
     double SecondsSinceMidnight() const override { return now_; }
     void SleepUntil(double deadline) override { now_ = std::max(now_, deadline); }
@@ -177,7 +177,7 @@ class KeyDownRecorder final : public Speaker {
 
   double now_ = 0;
   std::vector<KeyedSpan> spans_;
-  RecordedTime clock_{now_};
+  RecordingClock clock_{now_};
 };
 
 std::string MessageFor(std::string_view pattern, const std::string& call, const std::string& other,

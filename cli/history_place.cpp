@@ -53,4 +53,32 @@ std::string UtcNow() {
   return text;
 }
 
+DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place, const std::string& soundProblem) {
+  DrillHistory link;
+  if (place.folder.empty()) {
+    link.problem = place.problem;
+    return link;
+  }
+  link.place = place.folder + "/" + kHistoryFileName;
+  const HistoryRead read = ReadHistory(disk, link.place);
+  if (read.state == HistoryState::kUnreadable) {
+    link.problem = "the history could not be read (" + read.problem + ").";
+    return link;
+  }
+  link.lines = read.history.lines;
+  if (!place.unwritable.empty()) {
+    link.problem = "the history cannot be written (" + place.unwritable + ").";
+    return link;
+  }
+  if (!soundProblem.empty()) {
+    link.problem = "nothing sounded, so the answers say nothing of what was heard.";
+    link.soundProblem = soundProblem;
+    return link;
+  }
+  link.append = [&disk, path = link.place](const std::string& line) {
+    return AppendSessionLine(disk, path, line);
+  };
+  return link;
+}
+
 }  // namespace tonelark

@@ -1,8 +1,12 @@
-// Where the practice history lives for the subcommands that keep it (copy,
-// key), and the time a session records.
+// Where the practice history lives for the subcommands that keep one (copy,
+// key and the drills), the time a session records, and the drills' link to
+// it: the file copy practice keeps, shared by every drill.
 #pragma once
 
 #include <string>
+
+#include "drills/drill_kit.h"
+#include "platform/pc.h"
 
 namespace tonelark {
 
@@ -17,5 +21,11 @@ HistoryPlace FindHistoryFolder();
 
 // Now, in UTC, as the history writes a session's start: 2026-12-23T17:45:12Z.
 std::string UtcNow();
+
+// The history at `place` as a drill sees it, read through `disk`, which
+// must outlive what is returned. A history that cannot be read or written
+// is left alone, and so it is when no sound device was found
+// (`soundProblem` says why): then no session is added to it.
+DrillHistory OpenDrillHistory(Disk& disk, const HistoryPlace& place, const std::string& soundProblem);
 
 }  // namespace tonelark

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/summary_window.h"
+#include "common/wrapped.h"
 #include "copy/answer_input.h"
 #include "copy/drill.h"
 #include "copy/history.h"
@@ -34,6 +36,10 @@ constexpr std::size_t kConfusionsShown = 5;
 // The summary's lines start two columns inside its frame and end one short of it.
 constexpr std::size_t kSummaryTextWidth = 74;
 constexpr double kGapLeadSeconds = 0.01;
+// The widest word of the list and the widest made-up call: the sheet's cells
+// for those materials.
+constexpr int kWordCellWidth = 10;
+constexpr int kCallCellWidth = 7;
 
 // The sheet: rows 4 to 25 under the title bar, each line of groups taking
 // the sent row, the answer row and a blank.
@@ -64,30 +70,14 @@ std::string TitleText(const std::string& tail) {
   return text;
 }
 
-// `text` in lines of at most `width`, broken at blanks where there are any.
-std::vector<std::string> Wrapped(const std::string& text, std::size_t width) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = std::min(text.size(), at + width);
-    if (end < text.size()) {
-      const std::size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank > at) {
-        end = blank;
-      }
-    }
-    lines.push_back(text.substr(at, end - at));
-    at = end;
-    while (at < text.size() && text[at] == ' ') {
-      ++at;
-    }
-  }
-  return lines;
-}
-
 class CopySession {
  public:
-  CopySession(const CopyKit& p, const CopySetup& setup) : p_(p), setup_(setup) {}
+  CopySession(const CopyKit& p, const CopySetup& setup)
+      : p_(p),
+        setup_(setup),
+        cell_width_(setup.material == CopyMaterial::kWords   ? kWordCellWidth
+                    : setup.material == CopyMaterial::kCalls ? kCallCellWidth
+                                                             : setup.groupSize) {}
 
   void Run();
 
@@ -114,6 +104,7 @@ class CopySession {
 
   const CopyKit& p_;
   const CopySetup& setup_;
+  int cell_width_;  // the sheet's columns for one group, word or call
   SessionPlan plan_;
   SessionTally tally_;
   double sound_end_ = 0;             // when the group last keyed stopped sounding
@@ -143,7 +134,8 @@ void CopySession::Run() {
   }
   for (int number = 1; !quit && number <= setup_.groups; ++number) {
     p_.windows.WindowPrint(
-        1, TitleText("group " + std::to_string(number) + " of " + std::to_string(setup_.groups) + kKeysText));
+        1, TitleText(std::string(NamesOf(setup_.material).one) + " " + std::to_string(number) + " of " +
+                     std::to_string(setup_.groups) + kKeysText));
     quit = PlayGroup(number) == Outcome::kQuit;
   }
   if (quit) {
@@ -164,6 +156,13 @@ void CopySession::ShowIntro() {
   std::string from = "Copy practice: " + std::to_string(setup_.groups) +
                      (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
                      " from " + plan_.chars;
+  if (setup_.material == CopyMaterial::kWords) {
+    from = "Copy practice: " + std::to_string(setup_.groups) + (setup_.groups == 1 ? " word" : " words") +
+           " from the word list";
+  } else if (setup_.material == CopyMaterial::kCalls) {
+    from = "Copy practice: " + std::to_string(setup_.groups) +
+           (setup_.groups == 1 ? " call sign" : " call signs") + ", made up from the prefixes";
+  }
   if (plan_.kochLevel > 0) {
     from += " (Koch level " + std::to_string(plan_.kochLevel) + ")";
   }
@@ -195,7 +194,7 @@ void CopySession::ShowIntro() {
 
 CopySession::Outcome CopySession::PlayGroup(int number) {
   Console& console = p_.console;
-  const std::string group = DrawGroup(plan_, p_.random, setup_.groupSize);
+  const std::string group = DrawGroup(plan_, p_.tables, p_.random, setup_.groupSize);
   PlaceGroup(number);
   ShowPending(group);
   AnswerInput answer(group.size());
@@ -327,7 +326,7 @@ CopySession::Outcome CopySession::PauseAfter(const std::string& group) {
 }
 
 void CopySession::PlaceGroup(int number) {
-  const int per_line = std::max(1, (Screen::kCols - kFirstCol + kGroupGap) / (setup_.groupSize + kGroupGap));
+  const int per_line = std::max(1, (Screen::kCols - kFirstCol + kGroupGap) / (cell_width_ + kGroupGap));
   const int index = number - 1;
   const int line = index / per_line;
   if (line != line_) {
@@ -341,7 +340,7 @@ void CopySession::PlaceGroup(int number) {
     }
   }
   row_ = kFirstLineRow + kRowsPerLine * std::min(line, kLinesOnSheet - 1);
-  col_ = kFirstCol + (index % per_line) * (setup_.groupSize + kGroupGap);
+  col_ = kFirstCol + (index % per_line) * (cell_width_ + kGroupGap);
 }
 
 void CopySession::ShowPending(const std::string& group) {
@@ -355,9 +354,9 @@ void CopySession::ShowAnswer(const AnswerInput& answer) {
   Console& console = p_.console;
   console.Color(kSheet);
   console.Locate(row_ + 1, col_);
-  console.Print(answer.text() + std::string(setup_.groupSize - answer.text().size(), ' '));
+  console.Print(answer.text() + std::string(cell_width_ - answer.text().size(), ' '));
   console.Locate(row_ + 1,
-                 col_ + static_cast<int>(std::min(answer.text().size(), std::size_t(setup_.groupSize - 1))));
+                 col_ + static_cast<int>(std::min(answer.text().size(), std::size_t(cell_width_ - 1))));
 }
 
 void CopySession::ShowMarks(const std::vector<Mark>& marks) {
@@ -394,11 +393,18 @@ void CopySession::SaveToHistory() {
 std::vector<std::string> CopySession::SummaryLines() const {
   std::vector<std::string> lines;
   const Tally total = tally_.Total();
+  const MaterialNames names = NamesOf(setup_.material);
   lines.push_back("Copy practice: " + std::to_string(tally_.groups()) + " of " +
-                  std::to_string(setup_.groups) + " groups, " + std::to_string(total.right) + " of " +
-                  std::to_string(total.sent) + " characters right (" + std::to_string(Percent(total)) +
-                  " %)");
-  lines.emplace_back();
+                  std::to_string(setup_.groups) + " " + names.many + ", " + std::to_string(total.right) +
+                  " of " + std::to_string(total.sent) + " characters right (" +
+                  std::to_string(Percent(total)) + " %)");
+  if (setup_.material == CopyMaterial::kGroups) {
+    lines.emplace_back();
+  } else {
+    const Tally whole = tally_.whole();
+    lines.push_back(std::string("Whole ") + names.many + " right: " + std::to_string(whole.right) + " of " +
+                    std::to_string(whole.sent) + " (" + std::to_string(Percent(whole)) + " %)");
+  }
   // Four columns of "E   12/12   100 %" two blanks apart, in the order of
   // the set: kSummaryTextWidth in all.
   std::string row;
@@ -455,27 +461,7 @@ std::vector<std::string> CopySession::SummaryLines() const {
 
 void CopySession::ShowSummary() {
   p_.windows.WindowPrint(1, TitleText(kSummaryTitle));
-  const std::vector<std::string> lines = SummaryLines();
-  const int height = static_cast<int>(lines.size()) + 2;
-  const int top = std::max(2, (Screen::kRows - height) / 2 + 1);
-  // Keys typed before the window shows must not close it unread.
-  while (!p_.console.Inkey().empty()) {
-  }
-  p_.sender.SweepUp();
-  WindowGuard window(p_.windows, WindowSpec{.row = top,
-                                            .col = 2,
-                                            .height = height,
-                                            .width = 78,
-                                            .colours = kWhiteOnBlack,
-                                            .border = kBorderDouble});
-  p_.windows.WindowPrint(1, lines.front());
-  for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-    p_.windows.WindowPrintAt(static_cast<int>(i) + 1, 2, lines[i]);
-  }
-  p_.windows.WindowPrint(static_cast<int>(lines.size()), lines.back());
-  p_.console.WaitKey();
-  window.Remove();
-  p_.sender.SweepDown();
+  ShowSummaryWindow(p_.console, p_.windows, p_.speaker, SummaryLines());
 }
 
 }  // namespace

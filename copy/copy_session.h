@@ -36,11 +36,16 @@ struct CopyKit {
   const CodeTables& tables;
 };
 
+// What a session sends: groups of characters, words of the word list, or
+// made-up call signs.
+enum class CopyMaterial { kGroups, kWords, kCalls };
+
 struct CopySetup {
-  CharSet chars;      // the characters named; empty: the Koch set
-  int kochLevel = 0;  // with no characters named: 0 takes the level from the history
-  int groups = 20;
-  int groupSize = 5;
+  CopyMaterial material = CopyMaterial::kGroups;
+  CharSet chars;               // the characters named; empty: the Koch set
+  int kochLevel = 0;           // with no characters named: 0 takes the level from the history
+  int groups = 20;             // groups, words or calls
+  int groupSize = 5;           // of groups only
   std::string historyFolder;   // empty: no history can be kept
   std::string historyProblem;  // why not, when it is empty
   // Why the history, though there, cannot be written (the session is then
@@ -56,7 +61,9 @@ struct CopySetup {
   double echoDelaySeconds = 0;
 };
 
-// Runs one session, keyed at the sender's settings. REQUIRES: 1 <= groupSize <=
+// Runs one session, keyed at the sender's settings. Words and calls are
+// marked as groups are, and the summary counts those copied whole as well.
+// REQUIRES: 1 <= groupSize <=
 // kMaxGroupSize.
 void RunCopySession(const CopyKit& kit, const CopySetup& setup);
 

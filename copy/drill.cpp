@@ -1,7 +1,6 @@
 #include "copy/drill.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace tonelark {
 
@@ -14,22 +13,6 @@ std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>&
     weights.push_back(kWeightFloor + (1 - kWeightFloor) * (1 - accuracy));
   }
   return weights;
-}
-
-std::size_t DrawIndex(const std::vector<double>& weights, double u) {
-  assert(!weights.empty());
-  double total = 0;
-  for (double w : weights) {
-    total += w;
-  }
-  double point = u * total;
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    if (point < weights[i]) {
-      return i;
-    }
-    point -= weights[i];
-  }
-  return weights.size() - 1;  // u so near 1 that rounding ran past the end
 }
 
 int NextKochLevel(const SessionRecord& session) {

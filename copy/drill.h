@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "common/random_draw.h"
 #include "copy/char_set.h"
 #include "copy/history.h"
 #include "copy/summary.h"
@@ -26,10 +27,6 @@ inline constexpr int kFirstKochLevel = 2;
 // (1 - a), with a = (right + 1) / (sent + 2) from `recent`, so a character
 // not sent lately counts as half right.
 std::vector<double> DrawWeights(const CharSet& set, const std::map<char, Tally>& recent);
-
-// The index that `u` in [0, 1) falls on when the weights are laid end to end.
-// REQUIRES: at least one weight, all positive.
-std::size_t DrawIndex(const std::vector<double>& weights, double u);
 
 // The fewest groups a session needs before its score may move the Koch
 // level: fewer say too little about the characters.

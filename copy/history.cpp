@@ -93,6 +93,10 @@ std::string FormatSession(const SessionRecord& record) {
     line += " koch=" + std::to_string(record.kochLevel);
   }
   line += " groups=" + std::to_string(record.groupsDone) + "/" + std::to_string(record.groupsPlanned);
+  if (!record.material.empty()) {
+    line += " material=" + record.material + " whole=" + std::to_string(record.whole.right) + "/" +
+            std::to_string(record.whole.sent);
+  }
   for (const auto& [sign, tally] : record.perChar) {
     line += " ";
     line += sign;
@@ -146,6 +150,14 @@ std::optional<SessionRecord> ParseSession(std::string_view line) {
       record.groupsDone = groups->right;
       record.groupsPlanned = groups->sent;
       have_groups = true;
+    } else if (name == "material") {
+      record.material = std::string(value);
+    } else if (name == "whole") {
+      const std::optional<Tally> whole = Fraction(value);
+      if (!whole) {
+        return std::nullopt;
+      }
+      record.whole = *whole;
     }
     // Other names are left for later versions to give a meaning.
   }
@@ -153,6 +165,15 @@ std::optional<SessionRecord> ParseSession(std::string_view line) {
     return std::nullopt;
   }
   return record;
+}
+
+bool IsDrillLine(std::string_view line) {
+  for (std::string_view word : Words(line)) {
+    if (word.substr(0, 6) == "drill=") {
+      return true;
+    }
+  }
+  return false;
 }
 
 History ParseHistory(std::string_view text) {
@@ -167,7 +188,7 @@ History ParseHistory(std::string_view text) {
       line.remove_suffix(1);
     }
     history.lines.emplace_back(line);
-    if (IsCommentOrBlank(line)) {
+    if (IsCommentOrBlank(line) || IsDrillLine(line)) {
       continue;
     }
     if (std::optional<SessionRecord> record = ParseSession(line)) {

@@ -12,9 +12,15 @@
 //
 // After the start time come fields name=value: wpm, the keyed speed; koch,
 // the Koch level of the session (absent when the characters were named);
-// groups, done/planned; then right/sent of each character sent. A session
-// of sending practice (`tonelark key`) has kind=sending after the time: its
-// groups are the targets keyed, right/sent what the decoder read of them.
+// groups, done/planned; material (words or calls, absent for groups of
+// characters) and whole, those copied without a fault / sent; then
+// right/sent of each character sent. A session of sending practice
+// (`tonelark key`) has kind=sending after the time: its groups are the
+// targets keyed, right/sent what the decoder read of them.
+//
+// The other drills keep their sessions in the same file, each line marked by
+// a field drill=NAME after the start time; copy practice keeps them as they
+// stand and reads nothing from them.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +51,8 @@ struct SessionRecord {
   int groupsPlanned = 0;
   std::map<char, Tally> perChar;
   bool sending = false;  // sending practice, not copy
+  std::string material;  // "words" or "calls"; empty for groups of characters
+  Tally whole;           // of words or calls: those copied without a fault / sent
 
   Tally Total() const;
   bool completed() const { return groupsDone >= groupsPlanned; }
@@ -54,11 +62,14 @@ std::string FormatSession(const SessionRecord& record);
 // Nothing for a line that is no session (a damaged one).
 std::optional<SessionRecord> ParseSession(std::string_view line);
 
+// A line of another drill: one of its fields is drill=NAME.
+bool IsDrillLine(std::string_view line);
+
 struct History {
   std::vector<std::string> lines;              // every line as read, without its line end
   std::vector<SessionRecord> sessions;         // the copy sessions among them, oldest first
   std::vector<SessionRecord> sendingSessions;  // and those of sending practice
-  int damagedLines = 0;                        // lines that are neither a session, a comment nor blank
+  int damagedLines = 0;  // lines that are neither a session, a drill's, a comment nor blank
 };
 
 // Reads a history's text (LF or CR LF line ends; a last line without one).

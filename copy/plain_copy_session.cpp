@@ -92,6 +92,13 @@ void PlainCopySession::Introduce() {
   std::string what = "Copy practice: " + std::to_string(setup_.groups) +
                      (setup_.groups == 1 ? " group of " : " groups of ") + std::to_string(setup_.groupSize) +
                      " characters from " + Spelled(plan_.chars);
+  if (setup_.material == CopyMaterial::kWords) {
+    what = "Copy practice: " + std::to_string(setup_.groups) + (setup_.groups == 1 ? " word" : " words") +
+           " from the word list";
+  } else if (setup_.material == CopyMaterial::kCalls) {
+    what = "Copy practice: " + std::to_string(setup_.groups) +
+           (setup_.groups == 1 ? " call sign" : " call signs") + ", made up from the prefixes";
+  }
   if (plan_.kochLevel > 0) {
     what += ", Koch level " + std::to_string(plan_.kochLevel);
   }
@@ -106,7 +113,7 @@ void PlainCopySession::Introduce() {
 
 bool PlainCopySession::PlayGroup(int number) {
   PlainLines& lines = kit_.lines;
-  const std::string group = DrawGroup(plan_, kit_.random, setup_.groupSize);
+  const std::string group = DrawGroup(plan_, kit_.tables, kit_.random, setup_.groupSize);
   lines.Say("Group " + std::to_string(number) + " of " + std::to_string(setup_.groups) + ".");
   KeyGroup(group);
   std::optional<std::string> typed;
@@ -152,9 +159,14 @@ void PlainCopySession::SaySummary(const std::string& saved_note) {
   PlainLines& lines = kit_.lines;
   const Tally total = tally_.Total();
   lines.Say("Session over: " + std::to_string(tally_.groups()) + " of " + std::to_string(setup_.groups) +
-            " groups answered.");
+            " " + NamesOf(setup_.material).many + " answered.");
   if (tally_.groups() > 0) {
     lines.Say(ScoreSentence("All characters", total.right, total.sent));
+    if (setup_.material != CopyMaterial::kGroups) {
+      const Tally whole = tally_.whole();
+      lines.Say(
+          ScoreSentence(std::string("Whole ") + NamesOf(setup_.material).many, whole.right, whole.sent));
+    }
     for (char sign : plan_.chars) {
       const auto found = tally_.perChar().find(sign);
       if (found != tally_.perChar().end()) {

@@ -2,16 +2,35 @@
 
 #include <optional>
 
+#include "common/call_sign_draw.h"
+#include "common/random_draw.h"
+#include "common/word_list.h"
 #include "copy/drill.h"
+#include "engine/upper_case.h"
 
 namespace tonelark {
 
+MaterialNames NamesOf(CopyMaterial material) {
+  switch (material) {
+    case CopyMaterial::kWords:
+      return {"word", "words"};
+    case CopyMaterial::kCalls:
+      return {"call", "calls"};
+    case CopyMaterial::kGroups:
+      break;
+  }
+  return {"group", "groups"};
+}
+
 SessionPlan PlanSession(Disk& disk, const CodeTables& tables, const CopySetup& setup) {
   SessionPlan plan;
+  plan.material = setup.material;
   if (!setup.historyFolder.empty()) {
     plan.history = ReadHistory(disk, setup.historyFolder + "/" + kHistoryFileName);
   }
-  if (!setup.chars.empty()) {
+  if (setup.material != CopyMaterial::kGroups) {
+    plan.chars = KochSet(tables, kMaxKochLevel);  // the order the summary lists them in
+  } else if (!setup.chars.empty()) {
     plan.chars = setup.chars;
   } else {
     plan.kochLevel = setup.kochLevel > 0 ? setup.kochLevel : KochLevelFromHistory(plan.history.history);
@@ -43,7 +62,13 @@ std::vector<std::string> SessionWarnings(const CopySetup& setup, const SessionPl
   return warnings;
 }
 
-std::string DrawGroup(const SessionPlan& plan, Random& random, int size) {
+std::string DrawGroup(const SessionPlan& plan, const CodeTables& tables, Random& random, int size) {
+  if (plan.material == CopyMaterial::kWords) {
+    return UpperCase(Word(DrawBelow(random, WordCount()) + 1));
+  }
+  if (plan.material == CopyMaterial::kCalls) {
+    return DrawCallSign(random, tables).text;
+  }
   std::string group;
   for (int i = 0; i < size; ++i) {
     group += plan.chars[DrawIndex(plan.weights, random.Next())];
@@ -54,7 +79,7 @@ std::string DrawGroup(const SessionPlan& plan, Random& random, int size) {
 std::string SaveSessionToHistory(Disk& disk, const CopySetup& setup, const SessionPlan& plan,
                                  const SessionTally& tally, float wpm) {
   if (tally.groups() == 0) {
-    return "No group was answered: the history is left as it was.";
+    return std::string("No ") + NamesOf(setup.material).one + " was answered: the history is left as it was.";
   }
   if (!setup.soundProblem.empty()) {
     return "Not saved: nothing sounded, so the answers say nothing of what was heard.";
@@ -73,6 +98,10 @@ std::string SaveSessionToHistory(Disk& disk, const CopySetup& setup, const Sessi
   record.groupsDone = tally.groups();
   record.groupsPlanned = setup.groups;
   record.perChar = tally.perChar();
+  if (setup.material != CopyMaterial::kGroups) {
+    record.material = NamesOf(setup.material).many;
+    record.whole = tally.whole();
+  }
   if (const std::optional<std::string> failure = SaveSession(disk, path, record)) {
     return "Not saved (" + *failure + "): " + path;
   }

@@ -17,7 +17,15 @@
 
 namespace tonelark {
 
+// What the session's items are called, one and many.
+struct MaterialNames {
+  const char* one;
+  const char* many;
+};
+MaterialNames NamesOf(CopyMaterial material);
+
 struct SessionPlan {
+  CopyMaterial material = CopyMaterial::kGroups;
   HistoryRead history;
   CharSet chars;
   int kochLevel = 0;  // 0: the characters were named
@@ -31,8 +39,9 @@ SessionPlan PlanSession(Disk& disk, const CodeTables& tables, const CopySetup& s
 // or one that cannot be read or written, damaged lines. Each a sentence.
 std::vector<std::string> SessionWarnings(const CopySetup& setup, const SessionPlan& plan);
 
-// A group of `size` characters drawn by the plan's weights.
-std::string DrawGroup(const SessionPlan& plan, Random& random, int size);
+// The next item: a group of `size` characters drawn by the plan's weights,
+// a word of the list or a made-up call sign.
+std::string DrawGroup(const SessionPlan& plan, const CodeTables& tables, Random& random, int size);
 
 // Adds the session to the history when it should and can be, and says what
 // became of it ("Saved in ...", "Not saved: ...").

@@ -144,4 +144,18 @@ std::string SendingStatsSentences(const History& history, const CodeTables& tabl
   return PracticeSentences(SendingHistory(history), tables, "sending practice");
 }
 
+SessionFigures CopyFigures(const SessionRecord& record) {
+  SessionFigures figures;
+  figures.startedAt = record.startedAt;
+  figures.drill = record.sending ? "sending" : "copy";
+  figures.wpm = record.wpm;
+  const Tally total = record.Total();
+  figures.right = total.right;
+  figures.sent = total.sent;
+  for (const auto& [sign, tally] : record.perChar) {
+    figures.chars.push_back({sign, tally.right, tally.sent, std::nullopt});
+  }
+  return figures;
+}
+
 }  // namespace tonelark

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "common/progress.h"
 #include "copy/history.h"
 #include "engine/code_table.h"
 
@@ -19,6 +20,9 @@ inline constexpr int kStatsBarWidth = 20;
 // any others after them. For a history without sessions, the one line that
 // says so.
 std::string StatsTable(const History& history, const CodeTables& tables);
+
+// A copy session's figures for the progress chart and the exports.
+SessionFigures CopyFigures(const SessionRecord& record);
 
 // The same figures in plain sentences, one a line, for a screen reader or a
 // braille display: "E: 18 of 20 right, 90 percent; last five: 9 of 10

@@ -15,6 +15,7 @@ int Percent(const Tally& tally) {
 bool PassesKochStep(const Tally& tally) { return tally.sent > 0 && 10LL * tally.right >= 9LL * tally.sent; }
 
 void SessionTally::Add(const std::vector<Mark>& marks) {
+  bool whole = true;
   for (const Mark& mark : marks) {
     Tally& tally = per_char_[mark.sent];
     ++tally.sent;
@@ -23,8 +24,10 @@ void SessionTally::Add(const std::vector<Mark>& marks) {
     } else if (mark.kind == MarkKind::kWrong) {
       ++confusions_[{mark.sent, mark.typed}];
     }
+    whole = whole && mark.kind == MarkKind::kRight;
   }
   ++groups_;
+  whole_right_ += whole ? 1 : 0;
 }
 
 Tally SessionTally::Total() const {

@@ -44,6 +44,8 @@ class SessionTally {
 
   const std::map<char, Tally>& perChar() const { return per_char_; }
   int groups() const { return groups_; }
+  // Groups (words, calls) copied without a fault, of those counted.
+  Tally whole() const { return {whole_right_, groups_}; }
   Tally Total() const;
 
   // The `most` most frequent pairs, most frequent first, then in the order
@@ -54,6 +56,7 @@ class SessionTally {
   std::map<char, Tally> per_char_;
   std::map<std::pair<char, char>, int> confusions_;
   int groups_ = 0;
+  int whole_right_ = 0;
 };
 
 // Words a minute copied right: the keyed speed times the share of

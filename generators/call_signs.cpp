@@ -6,7 +6,6 @@
 
 #include "engine/timing.h"
 #include "generators/generator_kit.h"
-#include "generators/prefix_table.h"
 #include "shell/working_file_name.h"
 
 namespace tonelark {
@@ -28,20 +27,8 @@ constexpr int kLineCharacters = 71;
 // The call wait runs (loopsPerSecond - 100) passes for each dit tick.
 constexpr float kCallWaitShortfall = 100;
 constexpr double kStartPauseSeconds = 1;
-constexpr int kRowDraws = kPrefixRows + 1;
-constexpr int kLetterDraws = 27;
 constexpr int kToneDraws = 1500;
 constexpr int kSpeedDraws = 50;
-// Of 30 draws, this many give the shorter suffix in a class of 2 to 3.
-constexpr int kShortSuffixDraws = 18;
-std::string_view Trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 float Limited(float value, float low, float high) {
   if (value < low) {
     value = low;
@@ -83,35 +70,6 @@ bool KeyCallText(const GeneratorKit& p, const std::string& call_text, const Keyi
 }
 
 }  // namespace
-
-CallSign DrawCallSign(Random& random, const CodeTables& tables) {
-  CallSign call;
-  call.row = DrawBelow(random, kRowDraws);
-  if (call.row < 1) {
-    call.row = 1;
-  }
-  const PrefixClass& row_class = ClassOfRow(call.row);
-  if (row_class.add_digit) {
-    call.digit = DrawBelow(random, 10);
-  }
-  call.suffix_letters = row_class.min_letters;
-  if (row_class.max_letters > row_class.min_letters) {
-    call.suffix_letters =
-        DrawBelow(random, 30) < kShortSuffixDraws ? row_class.min_letters : row_class.max_letters;
-  }
-  call.text = Trimmed(PrefixRow(call.row));
-  if (call.digit >= 0) {
-    call.text += static_cast<char>('0' + call.digit);
-  }
-  for (int i = 0; i < call.suffix_letters; ++i) {
-    int k = DrawBelow(random, kLetterDraws);
-    if (k < 1) {
-      k = 1;
-    }
-    call.text += tables.letters(k);
-  }
-  return call;
-}
 
 float DrawRandomToneHz(Random& random, const Settings& settings) {
   return Limited(static_cast<float>(DrawBelow(random, kToneDraws)), settings.randFreqLow,

@@ -1,9 +1,9 @@
-// What the three generators share: the services they run on, their random
-// draw, the pause between groups and the file number of the recording.
+// What the three generators share: the services they run on, the pause
+// between groups and the file number of the recording (their random draw is
+// common/'s).
 #pragma once
 
-#include <cmath>
-
+#include "common/random_draw.h"
 #include "engine/busy_loop.h"
 #include "engine/code_table.h"
 #include "engine/timing.h"
@@ -41,12 +41,5 @@ struct GeneratorKit {
 
 // The generators record on this file number.
 inline constexpr int kRecordingFile = 1;
-
-// The whole part of r * n for the next r in [0, 1): 0 to n - 1. Worked out in
-// double, where the product is exact, so that an r just below 1 can never
-// round up to n.
-inline int DrawBelow(Random& random, int n) {
-  return static_cast<int>(std::floor(static_cast<double>(random.Next()) * n));
-}
 
 }  // namespace tonelark

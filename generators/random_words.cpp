@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "common/word_list.h"
 #include "generators/generator_kit.h"
-#include "generators/word_list.h"
 #include "shell/number_text.h"
 #include "shell/working_file_name.h"
 

@@ -5,7 +5,8 @@
 # each tonelark_layer(<target> <role> SEES <folder>...) call of a tracked
 # CMakeLists.txt (cmake/layers.cmake) gives the folder of that CMakeLists.txt
 # and what it sees, so the compiler and this check hold one set of rules.
-# Arrows point down only: app > cli > the modes > shell > engine > platform;
+# Arrows point down only: app > cli > the modes > common > shell > engine >
+# platform;
 # the modes never include one another; the back ends under platform/ are
 # named only by the front ends (app/, cli/) and by the tests, benchmarks and
 # fuzz targets. docs/architecture.md draws the same picture.
@@ -76,7 +77,7 @@ awk -v layers="$rows" '
     if (rule == "mode" && kind[to] == "mode") return "a mode never includes another mode"
     if (rule == "core") return "the platform core includes nothing above it"
     if (to == "tests") return "only tests/ includes tests/; shared support lives in harness/"
-    return "an include runs up the layers (app > cli > modes > shell > engine > platform): " \
+    return "an include runs up the layers (app > cli > modes > common > shell > engine > platform): " \
            from "/ may include only " (allowed[from] == "" ? "itself" : allowed[from])
   }
   BEGIN {

@@ -56,7 +56,7 @@ void ExpectUsageError(const CommandResult& result, const std::string& command, c
 // Every refusal of the parser, in this program's words, with the command it
 // names and its status; each is one line and the usage hint.
 TEST_F(CommandLineTest, EachParserMessageIsOneLineWithStatusTwo) {
-  const std::string commands = "; the commands are render, send, copy, key, stats and help";
+  const std::string commands = "; the commands are render, send, copy, key, calls, icr, stats and help";
   struct Case {
     std::vector<std::string> args;
     std::string command;

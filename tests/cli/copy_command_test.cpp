@@ -44,6 +44,9 @@ TEST_F(CopyCommandTest, BadCountsAndCharactersAreOneLineWithStatusTwo) {
       {{"copy", "--koch", "3", "--chars", "E"}, "--chars and --koch cannot be given together"},
       {{"copy", "--groups", "abc"}, "--groups: 'abc' is no whole number"},
       {{"copy", "--wpm", "200"}, "--wpm"},
+      {{"copy", "--words", "--chars", "E"}, "--chars and --words cannot be given together"},
+      {{"copy", "--calls", "--group-size", "3"}, "--group-size and --calls cannot be given together"},
+      {{"copy", "--words", "--calls"}, "--words and --calls cannot be given together"},
       {{"copy", "--echo-delay", "2.5"}, "--echo-delay"},
       {{"copy", "--echo-delay", "-1"}, "--echo-delay"},
   };
@@ -77,14 +80,35 @@ TEST_F(CopyCommandTest, StatsCountEverySessionAndTheLastFive) {
   const CommandResult stats = Run({"stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
   EXPECT_EQ(stats.err.find("warning"), 16u) << "the damaged line is warned about: " << stats.err;
-  EXPECT_EQ(stats.out,
-            "6 sessions of copy practice\n"
-            "\n"
-            "char  all sessions    last five\n"
-            "  E      20/30    67%     20/20   100%  ####################\n"
-            "  T      10/10   100%        -\n"
-            "  A       5/10    50%      5/10    50%  ##########..........\n"
-            "  all    35/50    70%     25/30    83%\n");
+  const std::string table =
+      "6 sessions of copy practice\n"
+      "\n"
+      "char  all sessions    last five\n"
+      "  E      20/30    67%     20/20   100%  ####################\n"
+      "  T      10/10   100%        -\n"
+      "  A       5/10    50%      5/10    50%  ##########..........\n"
+      "  all    35/50    70%     25/30    83%\n";
+  EXPECT_EQ(stats.out.substr(0, table.size()), table);
+  EXPECT_EQ(stats.out.substr(table.size(), 34), "\ncopy: accuracy and speed per day\n")
+      << "the chart follows";
+}
+
+TEST_F(CopyCommandTest, StatsChartEveryDrillAndWarnOfDrillLinesThatCannotBeRead) {
+  WriteHistory(
+      "2026-12-21T18:00:00Z drill=calls wpm=20 calls=4/4 right=3 score=3213 top=21\n"
+      "2026-12-21T19:00:00Z drill=calls wpm=20 calls=4/4 right=9 score=3213 top=21\n"
+      "2026-12-22T18:00:00Z drill=icr wpm=20 chars=1/1 react=200 E=300\n"
+      "2026-12-22T19:00:00Z drill=later wpm=20\n");
+  const CommandResult stats = Run({"stats"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_NE(stats.err.find("1 damaged line(s) left out"), std::string::npos)
+      << "more right than sent, and not the drill of a later version: " << stats.err;
+  EXPECT_NE(stats.out.find("No copy practice yet"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("calls: calls right and top speed per day\n  2026-12-21  "), std::string::npos);
+  EXPECT_NE(stats.out.find("icr: accuracy and speed per day\n  2026-12-22  "), std::string::npos);
+  const CommandResult both = Run({"stats", "--csv", "--json"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("--csv and --json cannot be given together"), std::string::npos) << both.err;
 }
 
 // The same history in plain sentences, by --plain or by ACCESSIBLE.
@@ -115,14 +139,15 @@ TEST_F(CopyCommandTest, StatsColumnsWidenToTheirLargestCount) {
   WriteHistory("t1 wpm=20 groups=1/1 E=99999/99999 T=5/10\nt2 wpm=20 groups=1/1 E=1/1 A=3/4\n");
   const CommandResult stats = Run({"stats"});
   EXPECT_EQ(stats.status, 0) << stats.err;
-  EXPECT_EQ(stats.out,
-            "2 sessions of copy practice\n"
-            "\n"
-            "char  all sessions        last five\n"
-            "  E    100000/100000 100%   100000/100000 100%  ####################\n"
-            "  T         5/10      50%        5/10      50%  ##########..........\n"
-            "  A         3/4       75%        3/4       75%  ###############.....\n"
-            "  all  100008/100014 100%   100008/100014 100%\n");
+  const std::string table =
+      "2 sessions of copy practice\n"
+      "\n"
+      "char  all sessions        last five\n"
+      "  E    100000/100000 100%   100000/100000 100%  ####################\n"
+      "  T         5/10      50%        5/10      50%  ##########..........\n"
+      "  A         3/4       75%        3/4       75%  ###############.....\n"
+      "  all  100008/100014 100%   100008/100014 100%\n";
+  EXPECT_EQ(stats.out.substr(0, table.size()), table) << "the chart follows the table";
 }
 
 TEST_F(CopyCommandTest, AnUnreadableHistoryFailsStatsByName) {

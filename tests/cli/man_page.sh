@@ -15,7 +15,8 @@ if [ -s "$err" ]; then
 fi
 for wanted in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" FILES EXAMPLES \
               "tonelark render [options] [FILE|-] -o OUT" "tonelark send [options] [FILE|-]" "--gap-factor X" \
-              "SPEED SCALES" "(51.4 ms at 20 wpm)" "(60 ms at 20 wpm)" "SEE ALSO" "cw(1)"; do
+              "SPEED SCALES" "(51.4 ms at 20 wpm)" "(60 ms at 20 wpm)" "SEE ALSO" "cw(1)" \
+              "tonelark calls" "--hz-range LOW-HIGH"; do
   grep -qF -- "$wanted" <<<"$text" || { echo "FAIL: the page lacks \"$wanted\""; exit 1; }
 done
 echo PASS

@@ -8,10 +8,15 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "cli/copy_command.h"
+#include "common/word_list.h"
 #include "copy/history.h"
+#include "engine/upper_case.h"
+#include "tests/support/listening_learner.h"
 #include "tests/support/morse_reader.h"
 #include "tests/support/program_test.h"
 
@@ -431,6 +436,63 @@ TEST_F(CopySessionTest, AFullDiskLosesTheSessionButNotTheHistory) {
   RunSession();
   EXPECT_TRUE(Shows("Not saved (Disk full)")) << SummaryDump();
   EXPECT_EQ(History(), old);
+}
+
+// Words and calls, copied by a learner who types each character as it is
+// heard, but for one fault in the second word or call.
+TEST_F(CopySessionTest, WordsAndCallsAreMarkedAndCountedWhole) {
+  struct Case {
+    CopyMaterial material;
+    const char* intro;
+    const char* whole;
+    const char* field;
+  };
+  const Case cases[] = {
+      {CopyMaterial::kWords, "Copy practice: 3 words from the word list", "Whole words right: 2 of 3 (67 %)",
+       " material=words whole=2/3 "},
+      {CopyMaterial::kCalls, "Copy practice: 3 call signs, made up from the prefixes",
+       "Whole calls right: 2 of 3 (67 %)", " material=calls whole=2/3 "},
+  };
+  std::set<std::string> words;
+  for (int i = 1; i <= WordCount(); ++i) {
+    words.insert(UpperCase(Word(i)));
+  }
+  const std::regex call_form("[0-9]?[A-Z]{1,2}[0-9]?[0-9A-Z]*[0-9][A-Z]{1,3}|[0-9]?[A-Z]+[0-9][A-Z]+");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.intro);
+    speaker.ClearTimeline();
+    setup.material = c.material;
+    setup.groups = 3;
+    std::vector<std::string> heard(1);
+    double last_end = 0;
+    keys.TypeAt(clock.Now() + 1, " ");
+    LookAtWhileRunning(clock.Now() + 0.5);
+    {
+      ListeningLearner learner(clock, speaker, program->tables, [&](const HeardSign& sign, double end_s) {
+        if (!heard.back().empty() && sign.start_s - last_end > 0.5) {
+          heard.emplace_back();  // the pause between words
+        }
+        last_end = sign.end_s;
+        const bool fault = heard.size() == 2 && heard.back().empty();
+        heard.back() += sign.sign;
+        keys.TypeAt(end_s + 0.05, fault ? "?" : std::string(1, sign.sign));
+      });
+      RunSession();
+    }
+    EXPECT_NE(ScreenDump().find(c.intro), std::string::npos) << ScreenDump();
+    snapshot = at_summary;
+    ASSERT_EQ(heard.size(), 3u);
+    for (const std::string& item : heard) {
+      if (c.material == CopyMaterial::kWords) {
+        EXPECT_EQ(words.count(item), 1u) << item;
+      } else {
+        EXPECT_TRUE(std::regex_match(item, call_form)) << item;
+      }
+    }
+    EXPECT_EQ(Cells(kSentRow, kFirstCol, static_cast<int>(heard[0].size())), heard[0]) << ScreenDump();
+    EXPECT_TRUE(Shows(c.whole)) << SummaryDump();
+    EXPECT_NE(LastSession().find(c.field), std::string::npos) << LastSession();
+  }
 }
 
 }  // namespace

@@ -86,6 +86,20 @@ TEST(HistoryLineTest, SendingSessionsAreKeptApartFromCopySessions) {
   EXPECT_NE(stats.find("  E       3/4     75%"), std::string::npos) << stats;
 }
 
+TEST(HistoryLineTest, DrillAndSendingLinesAreReadApartFromCopySessions) {
+  const History history = ParseHistory(
+      "t1 drill=calls wpm=20 calls=3/3 right=2 score=2520 top=20\n"
+      "t2 drill=icr wpm=20 groups=1/1 E=5/5\n"
+      "t3 wpm=20 groups=1/1 E=5/5\n"
+      "t4 kind=sending wpm=18 groups=1/1 E=1/1\n");
+  EXPECT_EQ(history.lines.size(), 4u);
+  ASSERT_EQ(history.sendingSessions.size(), 1u);
+  EXPECT_EQ(history.sendingSessions[0].startedAt, "t4");
+  EXPECT_EQ(history.damagedLines, 0);
+  ASSERT_EQ(history.sessions.size(), 1u) << "a drill's figures never reach copy practice's weights";
+  EXPECT_EQ(history.sessions[0].startedAt, "t3");
+}
+
 TEST(HistoryFolderTest, FollowsXdgDataHomeElseTheHomeFolder) {
   EXPECT_EQ(HistoryFolder("/x/data", "/home/a"), "/x/data/tonelark");
   EXPECT_EQ(HistoryFolder(nullptr, "/home/a"), "/home/a/.local/share/tonelark");

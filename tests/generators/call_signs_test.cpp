@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/prefix_table.h"
 #include "engine/timing.h"
-#include "generators/prefix_table.h"
 #include "tests/support/generator_test.h"
 
 namespace tonelark {

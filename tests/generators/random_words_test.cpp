@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/modes.h"
-#include "generators/word_list.h"
+#include "common/word_list.h"
 #include "tests/support/generator_test.h"
 
 namespace tonelark {

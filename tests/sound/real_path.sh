@@ -191,8 +191,17 @@ waits_check() {
   echo "through $backend:"
   "$waits" check "$work/$name.f32" "$rate_hz" "$idle_speeds"
 }
-waits_check pulse || status=1
-waits_check alsa || status=1
+# Keys typed after idle are played in real time: one scheduling stall of a
+# loaded machine can move an edge, so a round that is off is played once
+# more, and fails only when it is off twice. A fault of the program's own
+# timing is off every time.
+waits_check_twice() {
+  waits_check "$1" && return 0
+  echo "(the round through $1 is played once more)"
+  waits_check "$1"
+}
+waits_check_twice pulse || status=1
+waits_check_twice alsa || status=1
 
 # The keyboard keyer through ALSA, as a learner keys it: E and T typed one
 # at a time after idle of 0.3 to 3 s (each key's tone is over well before

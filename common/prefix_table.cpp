@@ -15,7 +15,7 @@
 // 2E); rows 336-506 are at most four characters with a digit after the
 // first. So no call text (with its two spaces) is longer than 9 characters,
 // and a call started within 71 characters of a line still ends by column 80.
-#include "generators/prefix_table.h"
+#include "common/prefix_table.h"
 
 #include <array>
 

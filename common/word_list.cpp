@@ -3,7 +3,7 @@
 // ordinary text (the keyer looks every letter up as its capital). Only
 // letters, no word twice, and none longer than 10 letters, so that a word
 // started within 70 characters of a screen line still ends by column 80.
-#include "generators/word_list.h"
+#include "common/word_list.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
 // The word list of the random word generator.
-#include "generators/word_list.h"
+#include "common/word_list.h"
 
 #include <gtest/gtest.h>
 

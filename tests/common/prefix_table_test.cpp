@@ -1,6 +1,6 @@
 // The call-sign prefix table: its size, its five classes and what each class
 // promises about its rows.
-#include "generators/prefix_table.h"
+#include "common/prefix_table.h"
 
 #include <gtest/gtest.h>
 
