@@ -84,14 +84,22 @@ TEST(SerialKeyTest, StatusLineChangesBecomeEdgesAndALostDeviceIsNamed) {
     shared->script.emplace_back(std::nullopt);
   }
   shared->changed.notify_all();
-  pollfd ready{source->fd(), POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 1000), 1);
-  try {
-    source->Take();
-    FAIL() << "the loss was not reported";
-  } catch (const KeySourceLost& lost) {
-    EXPECT_STREQ(lost.what(), "/dev/ttyUSB0: unplugged");
+  // The source may still be readable for what came before the loss (a wake
+  // that carried no edge), so read until the loss is told, within a second.
+  bool told = false;
+  for (int tries = 0; tries < 100 && !told; ++tries) {
+    pollfd ready{source->fd(), POLLIN, 0};
+    if (poll(&ready, 1, 1000) != 1) {
+      break;
+    }
+    try {
+      EXPECT_TRUE(source->Take().empty());
+    } catch (const KeySourceLost& lost) {
+      EXPECT_STREQ(lost.what(), "/dev/ttyUSB0: unplugged");
+      told = true;
+    }
   }
+  EXPECT_TRUE(told) << "the loss was not reported";
   EXPECT_GE(clock.Now(), before);
 }
 
