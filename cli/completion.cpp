@@ -14,7 +14,7 @@ struct WordSpec {
   std::string help;
 };
 
-struct CommandSpec {
+struct CommandWords {
   std::string name;  // "" for the program itself
   std::string summary;
   std::vector<WordSpec> options;
@@ -23,8 +23,8 @@ struct CommandSpec {
 
 bool IsFileValue(const std::string& value) { return value == "FILE" || value == "OUT"; }
 
-CommandSpec SpecOf(const CLI::App& command, const std::string& name) {
-  CommandSpec spec{name, command.get_description(), {}, {}};
+CommandWords WordsOf(const CLI::App& command, const std::string& name) {
+  CommandWords words_of{name, command.get_description(), {}, {}};
   for (const CLI::Option* option : command.get_options()) {
     if (option->get_group().empty()) {
       continue;
@@ -34,7 +34,7 @@ CommandSpec SpecOf(const CLI::App& command, const std::string& name) {
     if (option->get_positional()) {
       word.value = option->get_name(true, false);
       word.takes_value = true;
-      spec.positionals.push_back(word);
+      words_of.positionals.push_back(word);
       continue;
     }
     for (const std::string& s : option->get_snames()) {
@@ -45,17 +45,17 @@ CommandSpec SpecOf(const CLI::App& command, const std::string& name) {
     }
     word.takes_value = option->get_expected_max() != 0;
     word.value = option->get_type_name();
-    spec.options.push_back(word);
+    words_of.options.push_back(word);
   }
-  return spec;
+  return words_of;
 }
 
-std::vector<CommandSpec> Specs(const CLI::App& app) {
-  std::vector<CommandSpec> specs = {SpecOf(app, "")};
+std::vector<CommandWords> AllCommandWords(const CLI::App& app) {
+  std::vector<CommandWords> all_words = {WordsOf(app, "")};
   for (const CLI::App* command : app.get_subcommands({})) {
-    specs.push_back(SpecOf(*command, command->get_name()));
+    all_words.push_back(WordsOf(*command, command->get_name()));
   }
-  return specs;
+  return all_words;
 }
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -66,11 +66,11 @@ std::string Joined(const std::vector<std::string>& words) {
   return text;
 }
 
-// The names of the options of `spec` for which `wanted` holds.
+// The names of the options of `words_of` for which `wanted` holds.
 template <typename Wanted>
-std::string OptionNames(const CommandSpec& spec, Wanted wanted) {
+std::string OptionNames(const CommandWords& words_of, Wanted wanted) {
   std::vector<std::string> names;
-  for (const WordSpec& option : spec.options) {
+  for (const WordSpec& option : words_of.options) {
     if (wanted(option)) {
       names.insert(names.end(), option.names.begin(), option.names.end());
     }
@@ -78,27 +78,28 @@ std::string OptionNames(const CommandSpec& spec, Wanted wanted) {
   return Joined(names);
 }
 
-std::string BashScript(const std::vector<CommandSpec>& specs) {
+std::string BashScript(const std::vector<CommandWords>& all_words) {
   std::vector<std::string> commands;
-  for (const CommandSpec& spec : specs) {
-    if (!spec.name.empty()) {
-      commands.push_back(spec.name);
+  for (const CommandWords& words_of : all_words) {
+    if (!words_of.name.empty()) {
+      commands.push_back(words_of.name);
     }
   }
   std::string cases;
-  for (const CommandSpec& spec : specs) {
+  for (const CommandWords& words_of : all_words) {
     std::string argument = "none";
-    if (!spec.positionals.empty()) {
-      const std::string& value = spec.positionals.front().value;
+    if (!words_of.positionals.empty()) {
+      const std::string& value = words_of.positionals.front().value;
       argument = IsFileValue(value) ? "files" : value == "COMMAND" ? "commands" : "none";
     }
-    cases += "    " + (spec.name.empty() ? std::string("''") : spec.name) + ")\n";
-    cases += "      options='" + OptionNames(spec, [](const WordSpec&) { return true; }) + "'\n";
-    cases += "      valued='" + OptionNames(spec, [](const WordSpec& o) { return o.takes_value; }) + "'\n";
+    cases += "    " + (words_of.name.empty() ? std::string("''") : words_of.name) + ")\n";
+    cases += "      options='" + OptionNames(words_of, [](const WordSpec&) { return true; }) + "'\n";
+    cases +=
+        "      valued='" + OptionNames(words_of, [](const WordSpec& o) { return o.takes_value; }) + "'\n";
     cases += "      files='" +
-             OptionNames(spec, [](const WordSpec& o) { return o.takes_value && IsFileValue(o.value); }) +
+             OptionNames(words_of, [](const WordSpec& o) { return o.takes_value && IsFileValue(o.value); }) +
              "'\n";
-    cases += "      argument=" + (spec.name.empty() ? std::string("commands") : argument) + " ;;\n";
+    cases += "      argument=" + (words_of.name.empty() ? std::string("commands") : argument) + " ;;\n";
   }
   return "# bash completion for tonelark, written by tonelark --completion bash\n"
          "_tonelark() {\n"
@@ -136,8 +137,8 @@ std::string BashScript(const std::vector<CommandSpec>& specs) {
          "complete -o filenames -F _tonelark tonelark\n";
 }
 
-// Text for inside single quotes in a zsh spec: a quote closes and reopens;
-// brackets and colons, which the spec syntax uses, are escaped.
+// Text for inside single quotes in a zsh words_of: a quote closes and reopens;
+// brackets and colons, which the words_of syntax uses, are escaped.
 std::string ZshQuoted(const std::string& text) {
   std::string quoted;
   for (char c : text) {
@@ -162,10 +163,11 @@ std::string ZshAction(const std::string& value, const std::string& command_list)
   return " ";
 }
 
-// One _arguments spec a line, each ending in a line continuation.
-std::string ZshSpecs(const CommandSpec& spec, const std::string& command_list, const std::string& indent) {
+// One _arguments words_of a line, each ending in a line continuation.
+std::string ZshSpecs(const CommandWords& words_of, const std::string& command_list,
+                     const std::string& indent) {
   std::string lines;
-  for (const WordSpec& option : spec.options) {
+  for (const WordSpec& option : words_of.options) {
     const std::string help = "[" + ZshQuoted(option.help) + "]";
     std::string value;
     if (option.takes_value) {
@@ -185,7 +187,7 @@ std::string ZshSpecs(const CommandSpec& spec, const std::string& command_list, c
     lines.append(help).append(value).append("' \\\n");
   }
   int n = 1;
-  for (const WordSpec& positional : spec.positionals) {
+  for (const WordSpec& positional : words_of.positionals) {
     lines.append(indent).append("'").append(std::to_string(n++)).append(":");
     lines.append(ZshQuoted(positional.value)).append(":").append(ZshAction(positional.value, command_list));
     lines.append("' \\\n");
@@ -193,22 +195,22 @@ std::string ZshSpecs(const CommandSpec& spec, const std::string& command_list, c
   return lines;
 }
 
-std::string ZshScript(const std::vector<CommandSpec>& specs) {
+std::string ZshScript(const std::vector<CommandWords>& all_words) {
   std::string command_list;
   std::string described;
   std::string cases;
-  for (const CommandSpec& spec : specs) {
-    if (spec.name.empty()) {
+  for (const CommandWords& words_of : all_words) {
+    if (words_of.name.empty()) {
       continue;
     }
-    command_list += (command_list.empty() ? "" : " ") + spec.name;
-    described += "        '" + spec.name + ":" + ZshQuoted(spec.summary) + "'\n";
+    command_list += (command_list.empty() ? "" : " ") + words_of.name;
+    described += "        '" + words_of.name + ":" + ZshQuoted(words_of.summary) + "'\n";
   }
   // After the list is whole: a COMMAND value completes every command.
-  for (const CommandSpec& spec : specs) {
-    if (!spec.name.empty()) {
-      cases += "        " + spec.name + ")\n          _arguments \\\n" +
-               ZshSpecs(spec, command_list, "            ") + "            && return 0 ;;\n";
+  for (const CommandWords& words_of : all_words) {
+    if (!words_of.name.empty()) {
+      cases += "        " + words_of.name + ")\n          _arguments \\\n" +
+               ZshSpecs(words_of, command_list, "            ") + "            && return 0 ;;\n";
     }
   }
   return "#compdef tonelark\n"
@@ -217,7 +219,7 @@ std::string ZshScript(const std::vector<CommandSpec>& specs) {
          "  local curcontext=$curcontext state line\n"
          "  typeset -A opt_args\n"
          "  _arguments -C \\\n" +
-         ZshSpecs(specs.front(), command_list, "    ") +
+         ZshSpecs(all_words.front(), command_list, "    ") +
          "    '1:command:->command' \\\n"
          "    '*::argument:->argument' && return 0\n"
          "  case $state in\n"
@@ -240,8 +242,8 @@ std::string ZshScript(const std::vector<CommandSpec>& specs) {
 }  // namespace
 
 std::string CompletionScript(const CLI::App& app, const std::string& shell) {
-  const std::vector<CommandSpec> specs = Specs(app);
-  return shell == "zsh" ? ZshScript(specs) : BashScript(specs);
+  const std::vector<CommandWords> all_words = AllCommandWords(app);
+  return shell == "zsh" ? ZshScript(all_words) : BashScript(all_words);
 }
 
 }  // namespace tonelark

@@ -20,8 +20,8 @@
 #include "harness/recording_analysis.h"
 #include "harness/temp_folder.h"
 #include "platform/pc.h"
+#include "tests/support/band_power.h"
 #include "tests/support/command_run.h"
-#include "tests/support/spectrum.h"
 
 namespace tonelark {
 namespace {

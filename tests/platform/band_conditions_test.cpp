@@ -11,7 +11,7 @@
 
 #include "platform/audio/tone_stream.h"
 #include "platform/audio/tone_synth.h"
-#include "tests/support/spectrum.h"
+#include "tests/support/band_power.h"
 
 namespace tonelark {
 namespace {

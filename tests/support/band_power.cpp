@@ -1,4 +1,4 @@
-#include "tests/support/spectrum.h"
+#include "tests/support/band_power.h"
 
 #include <complex>
 #include <numbers>
